@@ -1,0 +1,39 @@
+# The two commands that matter: `make play` runs the game, `make test` runs every test.
+BUILD ?= build
+TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build play test bench sim server sanitize clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	$(BUILD)/apps/vantorra $(ARGS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+bench: build
+	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || exit 1; done
+
+sim: build
+	$(BUILD)/apps/vantorra-sim $(ARGS)
+
+server: build
+	$(BUILD)/apps/vantorra-server $(ARGS)
+
+sanitize:
+	$(MAKE) test BUILD=build-sanitize TYPE=Sanitize
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,47 @@
+# One static library per subsystem folder, so a folder builds (and fails) on its own.
+#   vt_module(NAME engine_core DEPS ... [PRIVATE_DEPS ...])
+# Sources are the folder's .cpp files; a folder with none yet is an interface library.
+set(VT_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+
+function(vt_module)
+  cmake_parse_arguments(M "" "NAME" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(target vt_${M_NAME})
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_compile_options(${target} PRIVATE ${VT_WARNINGS})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+    target_compile_definitions(${target} PUBLIC VT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${M_DEPS})
+    target_compile_definitions(${target} INTERFACE VT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  endif()
+endfunction()
+
+# One GoogleTest executable per test folder; every test is registered with CTest under LABEL.
+#   vt_test(NAME engine_core LIBS vt_engine_core LABEL unit)
+function(vt_test)
+  cmake_parse_arguments(T "" "NAME;LABEL" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  set(target test_${T_NAME})
+  add_executable(${target} ${srcs})
+  target_compile_options(${target} PRIVATE ${VT_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector>)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${T_LABEL}
+               ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VT_SOURCE_DIR=${PROJECT_SOURCE_DIR};VT_BUILD_DIR=${PROJECT_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+include(GoogleTest)
