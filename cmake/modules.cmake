@@ -22,9 +22,11 @@ function(vt_module)
 endfunction()
 
 # One GoogleTest executable per test folder; every test is registered with CTest under LABEL.
-#   vt_test(NAME engine_core LIBS vt_engine_core LABEL unit)
+#   vt_test(NAME engine_core LIBS vt_engine_core LABEL unit [SINGLE])
+# SINGLE registers the whole executable as one CTest test instead of one per case, for
+# suites that share an expensive fixture (a database cluster) across their cases.
 function(vt_test)
-  cmake_parse_arguments(T "" "NAME;LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "SINGLE" "NAME;LABEL" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -38,10 +40,15 @@ function(vt_test)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector>)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${T_LABEL}
-               ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VT_SOURCE_DIR=${PROJECT_SOURCE_DIR};VT_BUILD_DIR=${PROJECT_BINARY_DIR}"
-    DISCOVERY_TIMEOUT 60)
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VT_SOURCE_DIR=${PROJECT_SOURCE_DIR};VT_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  if(T_SINGLE)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${env}")
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${env}"
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 include(GoogleTest)
