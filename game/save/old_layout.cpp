@@ -1,0 +1,7 @@
+#include "game/save/old_layout.h"
+
+namespace vt {
+
+void ConvertOldTankKeys() {}
+
+}  // namespace vt

@@ -1,0 +1,256 @@
+#include "game/save/tank_prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "engine/core/log.h"
+#include "engine/platform/paths.h"
+#include "game/save/old_layout.h"
+#include "game/save/player_data_manager.h"
+#include "game/save/save_codec.h"
+#include "game/save/save_settings.h"
+#include "game/services/services.h"
+
+namespace vt {
+namespace fs = std::filesystem;
+
+namespace {
+// Serialises reading and writing the save files.
+std::mutex gFileLock;
+
+// Writes through a temporary file that is synced and renamed onto the target, so the target
+// holds either its old bytes or all of the new ones, whatever happens half-way.
+bool WriteFileDurably(const fs::path& path, const std::string& bytes) {
+  const std::string target = path.string();
+  const std::string temp = target + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // The rename itself lives in the folder; sync it so it survives a power cut too.
+  if (int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+bool ReadWholeFile(const fs::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::optional<int> ParseDecimal(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  int v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+  return v;
+}
+
+// The tank keys compared against the cloud copy, in this order.
+constexpr const char* kCloudCompareKeys[] = {
+    "tank1_unlocked", "tank2_unlocked", "tank3_unlocked", "tank4_unlocked", "tank5_unlocked", "tank6_unlocked",
+    "tank7_unlocked", "tank8_unlocked", "tank0Cards",     "tank1Cards",     "tank2Cards",     "tank3Cards",
+    "tank4Cards",     "tank5Cards",     "tank6Cards",     "tank7Cards",     "tank8Cards"};
+
+int IntOf(const SaveValue& v) {
+  if (const auto* i = std::get_if<int32_t>(&v)) return *i;
+  return ParseDecimal(std::get<std::string>(v)).value_or(0);
+}
+}  // namespace
+
+fs::path TankPrefs::SavePath() { return fs::path(Paths::Persistent().string() + "/vtrsavedata"); }
+fs::path TankPrefs::SavePathAlt() { return fs::path(Paths::Persistent().string() + "/vtrsavebackup"); }
+fs::path TankPrefs::SavePathBackup() { return fs::path(Paths::Persistent().string() + "/vtrsavebackupalt"); }
+fs::path TankPrefs::LegacySavePath() { return fs::path(Paths::Persistent().string() + "/vtrsavegame"); }
+
+bool TankPrefs::ReadFile(const fs::path& path, SaveStore& out) {
+  std::lock_guard lock(gFileLock);
+  localLoadSucceeded_ = true;
+  std::string bytes;
+  std::optional<SaveStore> store;
+  if (ReadWholeFile(path, bytes)) store = SaveCodec::DecodeFile(bytes, SaveSettings::Get().keys);
+  if (!store) {
+    localLoadSucceeded_ = false;
+    return false;
+  }
+  out = std::move(*store);
+  return true;
+}
+
+void TankPrefs::Initialize() {
+  if (hasStore_) {
+    isInitialized_ = true;
+    return;
+  }
+  SaveStore store;
+  bool loaded = false;
+  const fs::path primary = SavePath(), secondary = SavePathAlt();
+  {
+    std::error_code e1, e2;
+    const bool both = fs::exists(primary, e1) && fs::exists(secondary, e2);
+    if (both) {
+      const auto tp = fs::last_write_time(primary, e1);
+      const auto ts = fs::last_write_time(secondary, e2);
+      if (!e1 && !e2 && ts > tp) {
+        nextSaveLocation_ = SaveLocation::Primary;
+        loaded = ReadFile(secondary, store);
+      }
+    }
+  }
+  if (!loaded) {
+    nextSaveLocation_ = SaveLocation::Secondary;
+    loaded = ReadFile(primary, store);
+  }
+  if (!loaded) {
+    nextSaveLocation_ = SaveLocation::Primary;
+    loaded = ReadFile(secondary, store);
+  }
+  if (!loaded) loaded = ReadFile(SavePathBackup(), store);
+  bool fromLegacy = false;
+  if (!loaded) fromLegacy = loaded = ReadFile(LegacySavePath(), store);
+  data_ = loaded ? std::move(store) : SaveStore{};
+  hasStore_ = true;
+  if (fromLegacy) ConvertOldSaveFile();
+  isInitialized_ = true;
+}
+
+void TankPrefs::SetInt(std::string_view key, int value) { data_.Set(key, static_cast<int32_t>(value)); }
+
+int TankPrefs::GetInt(std::string_view key, int defaultValue) {
+  const SaveValue* v = data_.Find(key);
+  if (!v) return defaultValue;
+  if (const auto* i = std::get_if<int32_t>(v)) return *i;
+  return ParseDecimal(std::get<std::string>(*v)).value_or(defaultValue);
+}
+
+void TankPrefs::SetString(std::string_view key, std::string value) { data_.Set(key, std::move(value)); }
+
+std::string TankPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+  const SaveValue* v = data_.Find(key);
+  if (!v) return std::string(defaultValue);
+  if (const auto* i = std::get_if<int32_t>(v)) return std::to_string(*i);
+  const auto& s = std::get<std::string>(*v);
+  return s.empty() ? std::string(defaultValue) : s;
+}
+
+bool TankPrefs::HasKey(std::string_view key) { return data_.Contains(key); }
+void TankPrefs::DeleteKey(std::string_view key) { data_.Remove(key); }
+
+void TankPrefs::Save() {
+  std::lock_guard lock(gFileLock);
+  data_.Set("lastSaved", GameClock::Now().ToGeneralString());
+  const auto& keys = SaveSettings::Get().keys;
+  if (!keys.Valid()) return;  // never write a file that this build could not read back
+  const fs::path path = nextSaveLocation_ == SaveLocation::Primary ? SavePath() : SavePathAlt();
+  if (WriteFileDurably(path, SaveCodec::EncodeFile(data_, keys)))
+    nextSaveLocation_ = nextSaveLocation_ == SaveLocation::Primary ? SaveLocation::Secondary : SaveLocation::Primary;
+}
+
+void TankPrefs::SaveAtEndOfFrame() {
+  if (!savingEOF_) savingEOF_ = true;
+}
+
+void TankPrefs::SaveAndSendToCloud(bool forced) {
+  if (forced) {
+    hasCloudBeenFetched_ = true;
+    cloudSyncComplete_ = true;
+  }
+  Save();
+  if (!IsSafeToSendCloud()) return;
+  data_.Set("localEncrypted", 1);
+  cloudData_ = data_;
+  Services::CloudSave().Upload(SaveCodec::EncodeCloudText(cloudData_), [](bool ok) { cloudSyncComplete_ = ok; });
+}
+
+void TankPrefs::CheckAndCreateLongtermBackup() {
+  if (!localLoadSucceeded_ || !PlayerDataManager::BeenInAppBefore()) return;
+  const fs::path path = SavePathBackup();
+  std::error_code ec;
+  if (fs::exists(path, ec)) {
+    const auto written = fs::last_write_time(path, ec);
+    if (ec) return;
+    if (!(written + std::chrono::hours(24 * 5) < fs::file_time_type::clock::now())) return;
+  }
+  const auto& keys = SaveSettings::Get().keys;
+  if (keys.Valid()) WriteFileDurably(path, SaveCodec::EncodeFile(data_, keys));
+}
+
+bool TankPrefs::ConvertOldSaveFile() {
+  if (GetInt("saveFileConverted") == 1) return false;
+  ConvertOldTankKeys();
+  SetInt("saveFileConverted", 1);
+  Save();
+  return true;
+}
+
+void TankPrefs::CheckCloudSyncStatus() {
+  if (!hasCloudBeenFetched_) return;
+  for (const char* key : kCloudCompareKeys) {
+    const SaveValue* cloud = cloudData_.Find(key);
+    const SaveValue* local = data_.Find(key);
+    if (cloud && (!local || IntOf(*local) < IntOf(*cloud))) {
+      cloudSyncComplete_ = false;
+      return;
+    }
+  }
+  Log::Info("Cloud sync complete!");
+  cloudSyncComplete_ = true;
+}
+
+void TankPrefs::OverrideLocalWithCloudData() {
+  cloudSyncComplete_ = true;
+  cloudData_.Remove("localEncrypted");
+  data_ = cloudData_;
+  hasStore_ = true;
+  ConvertOldSaveFile();
+  Save();
+}
+
+DateTime TankPrefs::LocalFileTime() {
+  if (!hasStore_) return {};
+  const SaveValue* v = data_.Find("lastSaved");
+  if (!v || !std::holds_alternative<std::string>(*v)) return {};
+  return DateTime::ParseGeneral(std::get<std::string>(*v)).value_or(DateTime{});
+}
+
+void TankPrefs::Reset() {
+  std::lock_guard lock(gFileLock);
+  data_.Clear();
+  cloudData_.Clear();
+  hasStore_ = false;
+  nextSaveLocation_ = SaveLocation::Primary;
+  hasCloudBeenFetched_ = cloudSyncComplete_ = localLoadSucceeded_ = isInitialized_ = savingEOF_ = false;
+  cloudFileTime_ = {};
+}
+
+}  // namespace vt

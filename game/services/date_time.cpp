@@ -1,0 +1,103 @@
+#include "game/services/date_time.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace vt {
+namespace {
+// Days since 1970-01-01 of a civil date (H. Hinnant's algorithm).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int& year, int& month, int& day) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t y = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(y + (month <= 2));
+}
+
+bool ValidCivil(int y, int mo, int d, int h, int mi, int s) {
+  if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+    return false;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= kDays[mo - 1] + (mo == 2 && leap ? 1 : 0);
+}
+}  // namespace
+
+DateTime DateTime::FromCivil(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+  const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+  return {kUnixEpochTicks + days * kTicksPerDay + hour * kTicksPerHour + minute * kTicksPerMinute +
+          second * kTicksPerSecond + static_cast<int64_t>(millisecond) * 10'000};
+}
+
+void DateTime::ToCivil(int& year, int& month, int& day, int& hour, int& minute, int& second) const {
+  int64_t t = ticks - kUnixEpochTicks;
+  int64_t days = t / kTicksPerDay;
+  int64_t rest = t % kTicksPerDay;
+  if (rest < 0) {
+    rest += kTicksPerDay;
+    --days;
+  }
+  CivilFromDays(days, year, month, day);
+  hour = static_cast<int>(rest / kTicksPerHour);
+  minute = static_cast<int>(rest % kTicksPerHour / kTicksPerMinute);
+  second = static_cast<int>(rest % kTicksPerMinute / kTicksPerSecond);
+}
+
+std::string DateTime::ToGeneralString() const {
+  int y, mo, d, h, mi, s;
+  ToCivil(y, mo, d, h, mi, s);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", mo, d, y, h, mi, s);
+  return buf;
+}
+
+std::optional<DateTime> DateTime::ParseGeneral(std::string_view text) {
+  std::string s(text);
+  int mo = 0, d = 0, y = 0, h = 0, mi = 0, sec = 0, used = 0;
+  if (std::sscanf(s.c_str(), "%d/%d/%d %d:%d:%d%n", &mo, &d, &y, &h, &mi, &sec, &used) == 6 ||
+      (h = mi = sec = 0, std::sscanf(s.c_str(), "%d/%d/%d%n", &mo, &d, &y, &used) == 3)) {
+    while (used < static_cast<int>(s.size()) && s[used] == ' ') ++used;
+    if (used != static_cast<int>(s.size()) || !ValidCivil(y, mo, d, h, mi, sec)) return std::nullopt;
+    return FromCivil(y, mo, d, h, mi, sec);
+  }
+  return std::nullopt;
+}
+
+DateTime GameClock::UtcNow() {
+  using namespace std::chrono;
+  const auto ns = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+  return {DateTime::kUnixEpochTicks + ns / 100};
+}
+
+DateTime GameClock::Now() {
+  if (source_) return source_();
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t secs = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&secs, &local);
+  const auto sub = duration_cast<nanoseconds>(now.time_since_epoch()).count() % 1'000'000'000;
+  DateTime t = DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                   local.tm_min, local.tm_sec);
+  t.ticks += sub / 100;
+  return t;
+}
+
+void GameClock::SetNowSource(std::function<DateTime()> source) { source_ = std::move(source); }
+
+}  // namespace vt
