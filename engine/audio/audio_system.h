@@ -1,0 +1,59 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/app/engine_system.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/core/object.h"
+
+namespace vt {
+
+class AudioSource;
+
+/// Runs every AudioSource: advances playback on real time after each frame (AfterFrame),
+/// ends clips that ran out, and sends volume × group gain × listener volume and pitch to the
+/// backend's voices. One exists per Application (AudioSystem::Current()).
+class AudioSystem : public EngineSystem {
+ public:
+  /// Null backend: the null one (headless).
+  explicit AudioSystem(std::unique_ptr<AudioBackend> backend = nullptr);
+  ~AudioSystem() override;
+  static AudioSystem* Current() { return current_; }
+
+  AudioBackend& Backend() { return *backend_; }
+  AudioMixer& Mixer() { return AudioMixer::Main(); }
+  /// Voices in use (main clips and one-shots).
+  int VoicesInUse() const;
+
+  /// Advances every source by `seconds` of real time (AfterFrame passes the frame's time).
+  void Advance(float seconds);
+  void AfterFrame() override;
+
+ private:
+  friend class AudioSource;
+  struct OneShot {
+    Ref<AudioSource> owner;
+    AudioClipPtr clip;
+    double time = 0;
+    float volumeScale = 1;
+    int voice = -1;
+    bool active = false;
+  };
+  void Register(AudioSource* s);
+  void Unregister(AudioSource* s);
+  void StartVoice(AudioSource& s);
+  void StopVoice(int& voice);
+  void AddOneShot(AudioSource& s, AudioClipPtr clip, float volumeScale);
+  int AcquireVoice();
+  float GainOf(const AudioSource& s) const;
+  void StopOneShotsOf(const AudioSource* s);
+
+  static inline AudioSystem* current_ = nullptr;
+  std::unique_ptr<AudioBackend> backend_;
+  std::vector<AudioSource*> sources_;
+  std::vector<OneShot> oneShots_;
+  std::vector<bool> voiceBusy_;
+};
+
+}  // namespace vt
