@@ -32,7 +32,7 @@ struct HttpRequest {
   HttpHeaders headers;
   std::string body;  // POST body (JSON text, usually)
   std::string contentType = "application/json";
-  /// Connection and read time-out in seconds; 0 = none of ours (the library's defaults).
+  /// Connection and read time-out in seconds; 0 = the defaults (connect 10 s, read 30 s).
   float timeoutSeconds = 0;
 };
 
