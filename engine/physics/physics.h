@@ -1,0 +1,15 @@
+#pragma once
+// Everything game code needs for 2D physics, in one include.
+#include "engine/physics/box_collider2d.h"
+#include "engine/physics/circle_collider2d.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/edge_collider2d.h"
+#include "engine/physics/hinge_joint2d.h"
+#include "engine/physics/joint2d.h"
+#include "engine/physics/physics2d.h"
+#include "engine/physics/physics_layers.h"
+#include "engine/physics/physics_types.h"
+#include "engine/physics/polygon_collider2d.h"
+#include "engine/physics/rigidbody2d.h"
+#include "engine/physics/spring_joint2d.h"
+#include "engine/physics/wheel_joint2d.h"
