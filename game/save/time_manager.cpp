@@ -1,0 +1,121 @@
+#include "game/save/time_manager.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "game/save/save_settings.h"
+
+namespace vt {
+
+// One request in flight. The blocking socket calls run on a worker thread that shares this
+// with the routine, so the routine may stop (or its owner die) without a dangling thread.
+struct TimeManager::Exchange {
+  std::string host;
+  int port = 123;
+  int timeoutMs = 5000;
+  std::array<uint8_t, kPacketSize> buffer{};
+  int64_t roundTripTicks = 0;
+  bool ok = false;
+  std::atomic<bool> done{false};
+
+  void Run() {
+    // Steps 1 and 3: resolve, take the first address, connect a socket of its family.
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_protocol = IPPROTO_UDP;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
+      done = true;
+      return;
+    }
+    int fd = ::socket(found->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    bool sent = false;
+    std::chrono::steady_clock::time_point start;
+    if (fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) == 0) {
+      timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      buffer = BuildRequest();
+      sent = ::send(fd, buffer.data(), buffer.size(), 0) == static_cast<ssize_t>(buffer.size());
+      start = std::chrono::steady_clock::now();
+    }
+    freeaddrinfo(found);
+    if (sent) {
+      // Step 4: receive into the same buffer.
+      const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
+      const auto elapsed = std::chrono::steady_clock::now() - start;
+      roundTripTicks = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100;
+      ok = got == static_cast<ssize_t>(kPacketSize);
+    }
+    if (fd >= 0) ::close(fd);  // closed in every case
+    done = true;
+  }
+};
+
+std::array<uint8_t, TimeManager::kPacketSize> TimeManager::BuildRequest() {
+  std::array<uint8_t, kPacketSize> request{};
+  request[0] = 0x3B;
+  return request;
+}
+
+DateTime TimeManager::TimeFromReply(const uint8_t* reply, int64_t roundTripTicks) {
+  auto be32 = [reply](int at) {
+    return static_cast<uint64_t>(reply[at]) << 24 | static_cast<uint64_t>(reply[at + 1]) << 16 |
+           static_cast<uint64_t>(reply[at + 2]) << 8 | static_cast<uint64_t>(reply[at + 3]);
+  };
+  const uint64_t seconds = be32(40);
+  const uint64_t fraction = be32(44);
+  const int64_t ticks = static_cast<int64_t>(seconds * 10'000'000) + roundTripTicks / 2 +
+                        static_cast<int64_t>((fraction * 10'000'000) >> 32) + kNtpEpochTicks;
+  return {ticks};
+}
+
+void TimeManager::Awake() {
+  if (instance_ && instance_ != this) {
+    Destroy(this);
+    return;
+  }
+  instance_ = this;
+  const SaveSettings& settings = SaveSettings::Get();
+  if (host.empty()) host = settings.timeServerHost;
+  if (port == 123) port = settings.timeServerPort;
+  auto exchange = std::make_shared<Exchange>();
+  exchange->timeoutMs = settings.timeServerTimeoutMs;
+  StartRoutine(RequestTime(exchange));
+}
+
+void TimeManager::OnDestroy() {
+  if (instance_ == this) instance_ = nullptr;
+}
+
+Routine TimeManager::RequestTime(std::shared_ptr<Exchange> exchange) {
+  // Fields may be set right after creation; the request leaves on the first frame.
+  co_await Wait::NextFrame();
+  exchange->host = host;
+  exchange->port = port;
+  if (exchange->host.empty()) co_return;
+  std::thread([exchange] { exchange->Run(); }).detach();
+  co_await Wait::Until([exchange] { return exchange->done.load(); });
+  if (!exchange->ok) {
+    Log::Warn("network time: no answer from {}", exchange->host);
+    co_return;
+  }
+  syncedTime_ = TimeFromReply(exchange->buffer.data(), exchange->roundTripTicks);
+  timeSyncedFromNtp_ = true;
+}
+
+void TimeManager::ResetForTests() {
+  syncedTime_ = {};
+  timeSyncedFromNtp_ = false;
+}
+
+}  // namespace vt
