@@ -1,0 +1,156 @@
+#include "game/audio/audio_map.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/synth.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/random.h"
+#include "engine/platform/paths.h"
+
+namespace vt {
+
+const std::array<std::string_view, 69> AudioMap::kSoundNames = {
+    "tankShellHitsGround", "tankPartHitsAnything", "tankHit", "tankGunReloaded", "tankBurning",
+    "tankDestroyed", "tankExplodes", "tankIgnition", "playerTankFiring", "playerTankMissileFiring",
+    "playerEngineIdle", "smallTankFiring", "tigerTankFiring", "stuartTankFiring", "mortarTankFiring",
+    "missileTankFiring", "machineGunTankFiring", "machineGunMiss", "copterAiming", "copterFiring",
+    "copterFiringEnd", "minigunFiringStart", "minigunFiring", "minigunFiringEnd", "flamerFiring",
+    "lightningFiring", "projectileSwoosh", "promotion", "scoreroll", "coinroll",
+    "buttonPress", "purchase", "upgradeTank", "ownTankDestroyed", "death",
+    "flyingDeath", "bodyThud", "logoHit", "revive", "allUpgraded",
+    "countdown", "levelUnlock", "levelStart", "laserAim", "laserShoot",
+    "upgradeBooster", "mineSpawn", "mineExplode", "mineBeep", "mammothFiring",
+    "forceFieldAppear", "forceFieldAbsorbBig", "gemCollect", "chestShake", "chestWindup",
+    "chestOpen", "chestOpenChime", "cardReveal", "starCollect", "starCollected",
+    "coinDeparture", "tankLevelUp", "progressBarTick", "gemroll", "newTankReveal",
+    "spiderShoot", "spiderWalk", "vipDoubleRoll", "vipDoubleSplash"};
+
+namespace {
+
+AudioMap::AudioClipWithVolume ReadEntry(const nlohmann::json& j, const std::map<std::string, AudioClipPtr>& clips,
+                                        const std::string& where) {
+  AudioMap::AudioClipWithVolume e;
+  std::string name = j.value("clip", std::string());
+  if (auto it = clips.find(name); it != clips.end()) e.audioClip = it->second;
+  else Log::Warn("audio map: {} names clip \"{}\", which is not synthesised", where, name);
+  e.volume = j.value("volume", 1.f);
+  e.loopingSound = j.value("loopingSound", false);
+  return e;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioMap> AudioMap::Load(const std::filesystem::path& folder) {
+  auto map = std::make_shared<AudioMap>();
+  AudioMixer& mixer = AudioMixer::Main();
+  map->effectsMixerGroup = &mixer.Group(AudioMixer::Effects);
+  map->engineMixerGroup = &mixer.Group(AudioMixer::Engine);
+  map->uiMixerGroup = &mixer.Group(AudioMixer::UI);
+
+  std::ifstream in(folder / "audiomap.json");
+  if (!in) {
+    Log::Error("audio map: cannot read {}", (folder / "audiomap.json").string());
+    return map;
+  }
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    Log::Error("audio map: {} is not a JSON object", (folder / "audiomap.json").string());
+    return map;
+  }
+  map->clips_ = Synth::RenderFolder(folder / j.value("clips", std::string("clips")));
+  if (auto sets = j.find("sets"); sets != j.end() && sets->is_object()) {
+    for (auto& [name, list] : sets->items()) {
+      std::vector<AudioClipWithVolume> entries;
+      for (auto& e : list) {
+        auto entry = ReadEntry(e, map->clips_, name);
+        if (entry.audioClip) entries.push_back(std::move(entry));
+      }
+      if (!entries.empty()) map->sets_[name] = std::move(entries);
+    }
+  }
+  if (auto music = j.find("music"); music != j.end() && music->is_object()) {
+    for (auto& [role, e] : music->items()) {
+      auto entry = ReadEntry(e, map->clips_, role);
+      entry.loopingSound = role != "bossEnd";
+      if (entry.audioClip) map->music_[role] = std::move(entry);
+    }
+  }
+  return map;
+}
+
+AudioMap& AudioMap::LoadInstance() {
+  instance = Load(Paths::Assets() / "audio");
+  return *instance;
+}
+
+const std::vector<AudioMap::AudioClipWithVolume>* AudioMap::GetSet(std::string_view name) const {
+  auto it = sets_.find(name);
+  return it == sets_.end() ? nullptr : &it->second;
+}
+
+const AudioMap::AudioClipWithVolume* AudioMap::Get(std::string_view name) const {
+  const auto* set = GetSet(name);
+  if (!set || set->empty()) return nullptr;
+  return &(*set)[static_cast<size_t>(Random::Range(0, static_cast<int>(set->size())))];
+}
+
+const AudioMap::AudioClipWithVolume* AudioMap::Music(std::string_view role) const {
+  auto it = music_.find(role);
+  return it == music_.end() ? nullptr : &it->second;
+}
+
+void AudioMap::AddSet(std::string name, std::vector<AudioClipWithVolume> clips) {
+  sets_[std::move(name)] = std::move(clips);
+}
+
+AudioSource* AudioMap::PlayClipAt(std::string_view name, Vec3 position, AudioMixerGroup* group, float delay) {
+  if (!instance) return nullptr;
+  return PlayClipAt(*instance, name, position, group, delay);
+}
+
+AudioSource* AudioMap::PlayClipAt(const AudioMap& map, std::string_view name, Vec3 position, AudioMixerGroup* group,
+                                  float delay) {
+  return PlayClipAt(map.Get(name), position, group, delay);
+}
+
+AudioSource* AudioMap::PlayClipAt(const std::vector<AudioClipWithVolume>& clips, Vec3 position,
+                                  AudioMixerGroup* group, float delay) {
+  if (clips.empty()) return nullptr;
+  return PlayClipAt(&clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))], position, group,
+                    delay);
+}
+
+AudioSource* AudioMap::PlayClipAt(const AudioClipWithVolume* clip, Vec3 position, AudioMixerGroup* group,
+                                  float delay) {
+  if (!clip || !clip->audioClip) return nullptr;
+  Node* node = Node::Create(clip->audioClip->Name(), matchNode ? matchNode.Get() : nullptr);
+  node->SetPosition(position);
+  auto* source = node->AddComponent<AudioSource>();
+  source->clip = clip->audioClip;
+  source->loop = clip->loopingSound;
+  source->volume = clip->volume;
+  source->outputGroup = group;
+  if (delay > 0) source->PlayDelayed(delay);
+  else source->Play();
+  // A delayed sound lives its delay longer, so its tail is not cut off.
+  if (!clip->loopingSound) Destroy(node, clip->audioClip->Length() + std::max(0.f, delay));
+  return source;
+}
+
+void AudioMap::PlayClip(const AudioClipWithVolume& clip, AudioSource& source) {
+  source.clip = clip.audioClip;
+  source.volume = clip.volume;
+  source.loop = clip.loopingSound;
+  source.Play();
+}
+
+AudioMixerGroup* AudioMap::Effects() { return instance ? instance->effectsMixerGroup : nullptr; }
+AudioMixerGroup* AudioMap::EngineGroup() { return instance ? instance->engineMixerGroup : nullptr; }
+AudioMixerGroup* AudioMap::UI() { return instance ? instance->uiMixerGroup : nullptr; }
+
+}  // namespace vt

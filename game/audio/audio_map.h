@@ -1,0 +1,83 @@
+#pragma once
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/object.h"
+#include "engine/math/vec3.h"
+
+namespace vt {
+
+class AudioSource;
+class Node;
+struct AudioMixerGroup;
+
+/// The table of named sound sets and the mixer groups they play through. Loaded once from
+/// assets/audio (audiomap.json names the sets; the clips are synthesised from clips/*.json).
+class AudioMap {
+ public:
+  /// One clip of a set with its level.
+  struct AudioClipWithVolume {
+    AudioClipPtr audioClip;
+    float volume = 1;
+    bool loopingSound = false;
+  };
+
+  /// Every sound name the game plays, in declaration order; each is a set of the map.
+  static const std::array<std::string_view, 69> kSoundNames;
+
+  /// The map in use for the application's life (null until one is loaded or set).
+  static inline std::shared_ptr<AudioMap> instance;
+  /// Where one-shot sounds live while a match runs (the match sets and clears it), so they go
+  /// away with the match scene.
+  static inline Ref<Node> matchNode;
+
+  AudioMixerGroup* effectsMixerGroup = nullptr;
+  AudioMixerGroup* engineMixerGroup = nullptr;
+  AudioMixerGroup* uiMixerGroup = nullptr;
+
+  /// Reads audiomap.json in `folder` and synthesises its clips. Sets that name a missing clip
+  /// are logged and keep only the clips that exist.
+  static std::shared_ptr<AudioMap> Load(const std::filesystem::path& folder);
+  /// Load(Paths::Assets() / "audio"), made the instance.
+  static AudioMap& LoadInstance();
+
+  /// A clip drawn uniformly from the set of that exact name; null when there is none.
+  const AudioClipWithVolume* Get(std::string_view name) const;
+  const std::vector<AudioClipWithVolume>* GetSet(std::string_view name) const;
+  bool Has(std::string_view name) const { return GetSet(name) != nullptr; }
+  /// A music clip by role ("menu", "game", "boss", "bossEnd").
+  const AudioClipWithVolume* Music(std::string_view role) const;
+  /// Every synthesised clip by its record name (for rendering them to files).
+  const std::map<std::string, AudioClipPtr>& Clips() const { return clips_; }
+  void AddSet(std::string name, std::vector<AudioClipWithVolume> clips);
+
+  /// Plays the sound of that name at a position; the returned source is valid this frame
+  /// (keep a Ref to it); null when the name has no set or no map is loaded.
+  static AudioSource* PlayClipAt(std::string_view name, Vec3 position, AudioMixerGroup* group, float delay = 0);
+  static AudioSource* PlayClipAt(const AudioMap& map, std::string_view name, Vec3 position, AudioMixerGroup* group,
+                                 float delay = 0);
+  static AudioSource* PlayClipAt(const AudioClipWithVolume* clip, Vec3 position, AudioMixerGroup* group,
+                                 float delay = 0);
+  static AudioSource* PlayClipAt(const std::vector<AudioClipWithVolume>& clips, Vec3 position,
+                                 AudioMixerGroup* group, float delay = 0);
+  /// Puts the clip on an existing source with its volume and looping, and starts it.
+  static void PlayClip(const AudioClipWithVolume& clip, AudioSource& source);
+
+  /// The instance's groups, or null without an instance (sources then play ungrouped).
+  static AudioMixerGroup* Effects();
+  static AudioMixerGroup* EngineGroup();
+  static AudioMixerGroup* UI();
+
+ private:
+  std::map<std::string, std::vector<AudioClipWithVolume>, std::less<>> sets_;
+  std::map<std::string, AudioClipWithVolume, std::less<>> music_;
+  std::map<std::string, AudioClipPtr> clips_;
+};
+
+}  // namespace vt
