@@ -1,0 +1,125 @@
+#include "server/validation.h"
+
+#include <algorithm>
+
+namespace vt::server {
+namespace {
+
+// Decodes one UTF-8 sequence; false for malformed, overlong or surrogate encodings.
+bool NextCodePoint(std::string_view s, size_t& i, char32_t& cp) {
+  auto b = static_cast<unsigned char>(s[i]);
+  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + len > s.size()) return false;
+  cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+  for (int k = 1; k < len; ++k) {
+    auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c >> 6) != 2) return false;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  i += len;
+  return true;
+}
+
+// Letters and decimal digits outside ASCII. Without a full Unicode table we refuse the blocks
+// that hold punctuation, symbols, spaces, controls, marks and private use, and accept the rest.
+bool IsNonAsciiLetterOrDigit(char32_t cp) {
+  if (cp < 0xC0) return cp == 0xAA || cp == 0xB5 || cp == 0xBA;
+  if (cp == 0xD7 || cp == 0xF7) return false;  // × ÷
+  struct Range {
+    char32_t lo, hi;
+  };
+  static constexpr Range kRefused[] = {
+      {0x02B0, 0x036F},   // modifier letters, combining marks
+      {0x2000, 0x2BFF},   // punctuation, symbols, arrows, box drawing, dingbats
+      {0x2E00, 0x2E7F},   // supplemental punctuation
+      {0x3000, 0x303F},   // CJK symbols and punctuation
+      {0xD800, 0xF8FF},   // surrogates, private use
+      {0xFE00, 0xFE6F},   // variation selectors, small and vertical forms
+      {0xFEFF, 0xFEFF},   // byte order mark
+      {0xFF00, 0xFF0F},   // full-width punctuation
+      {0xFF1A, 0xFF20},
+      {0xFF3B, 0xFF40},
+      {0xFF5B, 0xFF65},
+      {0xFFF0, 0xFFFF},   // specials
+      {0x1F000, 0x1FAFF}, // emoji and pictographs
+      {0xE0000, 0x10FFFF},
+  };
+  for (const auto& r : kRefused)
+    if (cp >= r.lo && cp <= r.hi) return false;
+  return true;
+}
+
+bool IsAsciiIdChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+         c == '-';
+}
+
+}  // namespace
+
+bool IsValidDisplayName(std::string_view s, int minLength, int maxLength) {
+  int count = 0;
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp = 0;
+    if (!NextCodePoint(s, i, cp)) return false;
+    bool ok = cp < 0x80 ? IsAsciiIdChar(static_cast<char>(cp)) : IsNonAsciiLetterOrDigit(cp);
+    if (!ok || ++count > maxLength) return false;
+  }
+  return count >= minLength;
+}
+
+bool IsPlainId(std::string_view text, size_t maxLength) {
+  return !text.empty() && text.size() <= maxLength && std::all_of(text.begin(), text.end(), IsAsciiIdChar);
+}
+
+bool IsPrintableToken(std::string_view text, size_t maxLength) {
+  return !text.empty() && text.size() <= maxLength &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+}
+
+bool IsBase64(std::string_view t) {
+  if (t.size() % 4 != 0) return false;
+  size_t pad = 0;
+  while (pad < 2 && pad < t.size() && t[t.size() - 1 - pad] == '=') ++pad;
+  for (size_t i = 0; i + pad < t.size(); ++i) {
+    char c = t[i];
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool IsKnownCountryCode(std::string_view code) {
+  if (code.empty()) return true;
+  const auto& names = EnumInfo<CountryCode>::names;
+  return std::find(names.begin(), names.end(), code) != names.end();
+}
+
+bool ValidateChallenge(const Challenge& c, const ServerSettings& s, std::string& why) {
+  auto fail = [&](const char* member) {
+    why = member;
+    return false;
+  };
+  auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+  if (!IsValidDisplayName(c.name, s.nameLengthMin, s.nameLengthMax)) return fail("name");
+  if (!c.facebookId.empty() &&
+      (c.facebookId.size() > 32 || !std::all_of(c.facebookId.begin(), c.facebookId.end(), [](char d) { return d >= '0' && d <= '9'; })))
+    return fail("facebookId");
+  if (std::find(s.tankIds.begin(), s.tankIds.end(), c.tankId) == s.tankIds.end()) return fail("tankId");
+  if (!in(c.skin, 0, s.skinMax)) return fail("skin");
+  if (!in(c.gunLevel, 0, s.levelMax)) return fail("gunLevel");
+  if (!in(c.engineLevel, 0, s.levelMax)) return fail("engineLevel");
+  if (!in(c.armorLevel, 0, s.levelMax)) return fail("armorLevel");
+  if (!in(c.tankLevel, -1, s.levelMax)) return fail("tankLevel");
+  if (!c.boosterId.empty() && !IsPlainId(c.boosterId, static_cast<size_t>(s.boosterIdLengthMax)))
+    return fail("boosterId");
+  if (!in(c.boosterCount, 0, s.cardCountMax)) return fail("boosterCount");
+  if (!in(c.boosterLevel, 0, s.levelMax)) return fail("boosterLevel");
+  if (!in(c.rating, 0, kMaxChallengeRating)) return fail("rating");
+  if (!in(c.actualRating, 0, s.actualRatingMax)) return fail("actualRating");
+  if (!IsKnownCountryCode(c.countryCode)) return fail("countryCode");
+  return true;
+}
+
+}  // namespace vt::server
