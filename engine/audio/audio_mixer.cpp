@@ -1,0 +1,66 @@
+#include "engine/audio/audio_mixer.h"
+
+#include <cmath>
+
+namespace vt {
+
+namespace {
+constexpr float kSilentDb = -80.f;
+}
+
+AudioMixer::AudioMixer() {
+  groups_[Music] = {"Music", "MusicVolume", 0};
+  groups_[Effects] = {"Effects", "EffectsVolume", 0};
+  groups_[Engine] = {"Engine", "EngineVolume", 0};
+  groups_[UI] = {"UI", "", 0};
+}
+
+AudioMixer& AudioMixer::Main() {
+  static AudioMixer mixer;
+  return mixer;
+}
+
+AudioMixerGroup* AudioMixer::FindGroup(std::string_view name) {
+  for (auto& g : groups_)
+    if (g.name == name) return &g;
+  return nullptr;
+}
+
+bool AudioMixer::SetFloat(std::string_view parameter, float db) {
+  if (parameter.empty()) return false;
+  for (auto& g : groups_) {
+    if (g.volumeParameter != parameter) continue;
+    g.volumeDb = db;
+    return true;
+  }
+  return false;
+}
+
+bool AudioMixer::GetFloat(std::string_view parameter, float& db) const {
+  if (parameter.empty()) return false;
+  for (auto& g : groups_) {
+    if (g.volumeParameter != parameter) continue;
+    db = g.volumeDb;
+    return true;
+  }
+  return false;
+}
+
+float AudioMixer::GroupGain(const AudioMixerGroup* group) const { return group ? DbToLinear(group->volumeDb) : 1.f; }
+
+void AudioMixer::ResetParameters() {
+  for (auto& g : groups_) g.volumeDb = 0;
+}
+
+float AudioMixer::DbToLinear(float db) {
+  if (db <= kSilentDb) return 0.f;
+  return std::pow(10.f, db / 20.f);
+}
+
+float AudioMixer::LinearToDb(float linear) {
+  if (linear <= 0.f) return kSilentDb;
+  float db = 20.f * std::log10(linear);
+  return db < kSilentDb ? kSilentDb : db;
+}
+
+}  // namespace vt
