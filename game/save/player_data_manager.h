@@ -43,6 +43,7 @@ class PlayerDataManager : public Component {
   static bool IsInitialized() { return isInitialized_; }
   static inline int GamesThisSession = 0;
   static DateTime FirstOnline() { return firstOnline_; }
+  static void SetFirstOnline(DateTime date) { firstOnline_ = date; }
   static inline GameMode SelectedGameMode = GameMode::Adventure;
   static bool IsSelectedGameModePvP() {
     return SelectedGameMode == GameMode::Arena || SelectedGameMode == GameMode::Arena2v2;

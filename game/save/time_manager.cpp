@@ -86,11 +86,10 @@ void TimeManager::Awake() {
   }
   instance_ = this;
   const SaveSettings& settings = SaveSettings::Get();
-  if (host.empty()) host = settings.timeServerHost;
-  if (port == 123) port = settings.timeServerPort;
-  auto exchange = std::make_shared<Exchange>();
-  exchange->timeoutMs = settings.timeServerTimeoutMs;
-  StartRoutine(RequestTime(exchange));
+  host = settings.timeServerHost;
+  port = settings.timeServerPort;
+  timeoutMs = settings.timeServerTimeoutMs;
+  StartRoutine(RequestTime(std::make_shared<Exchange>()));
 }
 
 void TimeManager::OnDestroy() {
@@ -102,15 +101,18 @@ Routine TimeManager::RequestTime(std::shared_ptr<Exchange> exchange) {
   co_await Wait::NextFrame();
   exchange->host = host;
   exchange->port = port;
-  if (exchange->host.empty()) co_return;
-  std::thread([exchange] { exchange->Run(); }).detach();
-  co_await Wait::Until([exchange] { return exchange->done.load(); });
-  if (!exchange->ok) {
-    Log::Warn("network time: no answer from {}", exchange->host);
-    co_return;
+  exchange->timeoutMs = timeoutMs;
+  if (!exchange->host.empty()) {
+    std::thread([exchange] { exchange->Run(); }).detach();
+    co_await Wait::Until([exchange] { return exchange->done.load(); });
+    if (exchange->ok) {
+      syncedTime_ = TimeFromReply(exchange->buffer.data(), exchange->roundTripTicks);
+      timeSyncedFromNtp_ = true;
+    } else {
+      Log::Warn("network time: no answer from {}", exchange->host);
+    }
   }
-  syncedTime_ = TimeFromReply(exchange->buffer.data(), exchange->roundTripTicks);
-  timeSyncedFromNtp_ = true;
+  requestFinished_ = true;
 }
 
 void TimeManager::ResetForTests() {

@@ -30,6 +30,9 @@ class TimeManager : public Component {
   /// Where the request goes; the settings' host and port unless a test points it elsewhere.
   std::string host;
   int port = 123;
+  int timeoutMs = 5000;
+  /// The one request of this run has ended, answered or not.
+  bool RequestFinished() const { return requestFinished_; }
 
   void Awake() override;
   void OnDestroy() override;
@@ -40,6 +43,7 @@ class TimeManager : public Component {
  private:
   struct Exchange;
   Routine RequestTime(std::shared_ptr<Exchange> exchange);
+  bool requestFinished_ = false;
 
   static inline TimeManager* instance_ = nullptr;
   static inline DateTime syncedTime_{};
