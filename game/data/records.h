@@ -36,6 +36,12 @@ struct Hill {
   float offset = 0;
 };
 
+template <>
+struct EnumInfo<Hill::Mode> {
+  static constexpr int first = 0;
+  static constexpr std::array<std::string_view, 2> names = {"PerlinNoise", "Sin"};
+};
+
 struct EnemyProbabilityPair {
   int enemyIndex = 0;      ///< into Variables::enemies
   float probability = 0;   ///< relative weight
@@ -329,7 +335,8 @@ struct FlagData {
   const SpriteName& GetFlag(std::string_view countryCode) const {
     auto code = ParseEnum<CountryCode>(countryCode);
     if (!code || static_cast<size_t>(*code) >= flags.size()) return unknownFlag;
-    return flags[static_cast<size_t>(*code)].sprite;
+    const SpriteName& sprite = flags[static_cast<size_t>(*code)].sprite;
+    return sprite.empty() ? unknownFlag : sprite;
   }
 };
 
