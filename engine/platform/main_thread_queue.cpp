@@ -8,8 +8,16 @@ MainThreadQueue& MainThreadQueue::Shared() {
 }
 
 void MainThreadQueue::Post(std::function<void()> work) {
-  std::lock_guard lock(mutex_);
-  pending_.push_back(std::move(work));
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(work));
+  }
+  posted_.notify_all();
+}
+
+bool MainThreadQueue::WaitForWork(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return posted_.wait_for(lock, timeout, [&] { return !pending_.empty(); });
 }
 
 int MainThreadQueue::Poll() {

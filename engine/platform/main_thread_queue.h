@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -23,11 +25,15 @@ class MainThreadQueue : public EngineSystem {
   /// Returns how many ran.
   int Poll();
   size_t PendingCount() const;
+  /// Blocks until something is posted or `timeout` passes; true if work is pending. For
+  /// tools and tests that wait on the network without a frame loop's pace.
+  bool WaitForWork(std::chrono::milliseconds timeout);
 
   void ProcessInput() override { Poll(); }
 
  private:
   mutable std::mutex mutex_;
+  std::condition_variable posted_;
   std::vector<std::function<void()>> pending_;
   std::vector<std::function<void()>> running_;
 };

@@ -35,7 +35,7 @@ Store& Loaded() {
   if (!detail::ReadWholeFile(path, text)) return s;
   // A file others can read was not written by us: tighten it rather than trust the mode.
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) {
     Log::Warn("secure store {} was readable by others; restricting it to its owner", path.string());
     ::chmod(path.c_str(), kOwnerOnly);
   }

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/platform/device_settings.h"
+#include "engine/platform/localisation.h"
+#include "temp_dir.h"
+
+namespace vt {
+namespace {
+
+/// Term tables written by the test, so the cases do not depend on the game's wording.
+class LocalisationTest : public ::testing::Test {
+ protected:
+  test::TempDataDir data;
+  std::filesystem::path assets = data.path / "assets";
+
+  void SetUp() override {
+    std::filesystem::create_directories(assets / "i18n");
+    std::ofstream(assets / "i18n" / "en.json") << R"({
+      "Play": "Play", "Greeting": "Hello {PLAYER}!", "Score": "{PLAYER} scored {SCORE}",
+      "OnlyEnglish": "English only", "Menu": {"Title": "Main menu"}})";
+    std::ofstream(assets / "i18n" / "de.json") << R"({
+      "Play": "Spielen", "Greeting": "Hallo {PLAYER}!", "Score": "{PLAYER} hat {SCORE} Punkte"})";
+    Paths::SetAssets(assets);
+    Localisation::Reset();
+    DeviceSettings::Reload();
+  }
+  void TearDown() override {
+    Localisation::Reset();
+    Paths::SetAssets({});
+  }
+};
+
+TEST_F(LocalisationTest, NamedParametersComeFromTheCallThenFromSetParameter) {
+  struct Case {
+    const char* term;
+    Localisation::Parameters call;
+    const char* expected;
+  };
+  Localisation::SetParameter("{PLAYER}", "Mia");
+  const Case cases[] = {
+      {"Greeting", {}, "Hello Mia!"},
+      {"Greeting", {{"PLAYER", "Ole"}}, "Hello Ole!"},        // the call's own value wins
+      {"Score", {{"SCORE", "1200"}}, "Mia scored 1200"},      // both sources in one text
+      {"Score", {}, "Mia scored {SCORE}"},                    // unknown names stay visible
+      {"Menu/Title", {}, "Main menu"},                        // nested groups
+  };
+  for (const auto& c : cases) EXPECT_EQ(Localisation::Get(c.term, c.call), c.expected) << c.term;
+  Localisation::ClearParameters();
+  EXPECT_EQ(Localisation::Get("Greeting"), "Hello {PLAYER}!");
+}
+
+TEST_F(LocalisationTest, AMissingTermShowsItsKeyAndIsLoggedOnce) {
+  LogCapture log;
+  EXPECT_EQ(Localisation::Get("NoSuchTerm"), "NoSuchTerm");
+  EXPECT_EQ(Localisation::Get("NoSuchTerm"), "NoSuchTerm");
+  EXPECT_EQ(log.Count("NoSuchTerm"), 1);
+  EXPECT_FALSE(Localisation::HasTerm("NoSuchTerm"));
+}
+
+TEST_F(LocalisationTest, TheChosenLanguageIsStoredAndFallsBackToEnglishPerTerm) {
+  EXPECT_EQ(Localisation::CurrentLanguage(), "en");
+  ASSERT_TRUE(Localisation::SetLanguage("de"));
+  EXPECT_EQ(DeviceSettings::GetString("language"), "de");
+  EXPECT_EQ(Localisation::Get("Play"), "Spielen");
+  LogCapture log;
+  EXPECT_EQ(Localisation::Get("OnlyEnglish"), "English only");
+  EXPECT_EQ(Localisation::Get("OnlyEnglish"), "English only");
+  EXPECT_EQ(log.Count("OnlyEnglish"), 1);
+
+  // A restart reads the language back from the settings.
+  Localisation::Reset();
+  DeviceSettings::Reload();
+  EXPECT_EQ(Localisation::CurrentLanguage(), "de");
+  EXPECT_EQ(Localisation::Get("Play"), "Spielen");
+}
+
+TEST_F(LocalisationTest, UnknownOrPathLikeLanguageCodesChangeNothing) {
+  ASSERT_TRUE(Localisation::SetLanguage("de"));
+  std::ofstream(assets / "evil.json") << R"({"Play": "pwned"})";
+  for (const char* code : {"fr", "../evil", "", "de/../en"}) {
+    EXPECT_FALSE(Localisation::SetLanguage(code)) << code;
+    EXPECT_EQ(Localisation::CurrentLanguage(), "de");
+  }
+  EXPECT_EQ(Localisation::Get("Play"), "Spielen");
+  EXPECT_EQ(Localisation::AvailableLanguages(), (std::vector<std::string>{"de", "en"}));
+}
+
+// The game's own tables: every language has every English term and the same parameters.
+TEST(LocalisationAssets, EveryLanguageHasEveryEnglishTermWithItsParameters) {
+  auto dir = std::filesystem::path(VT_SOURCE_DIR) / "assets" / "i18n";
+  auto load = [&](const std::string& code) {
+    std::ifstream in(dir / (code + ".json"));
+    return nlohmann::json::parse(in);
+  };
+  auto params = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t i = text.find('{'); i != std::string::npos; i = text.find('{', i + 1))
+      out.push_back(text.substr(i, text.find('}', i) - i + 1));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto en = load("en");
+  int languages = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) {
+    std::string code = e.path().stem().string();
+    if (code == "en") continue;
+    ++languages;
+    auto other = load(code);
+    for (auto it = en.begin(); it != en.end(); ++it) {
+      if (!it->is_string()) continue;
+      ASSERT_TRUE(other.contains(it.key())) << code << " lacks " << it.key();
+      EXPECT_EQ(params(other[it.key()].get<std::string>()), params(it->get<std::string>())) << code << " " << it.key();
+    }
+  }
+  EXPECT_GE(languages, 1);
+}
+
+}  // namespace
+}  // namespace vt
