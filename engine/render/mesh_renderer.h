@@ -52,7 +52,8 @@ class MeshRenderer : public Renderer {
   std::vector<TiledVertex> scratchA_, scratchB_;
   Vec2 worldPerUv_{1, 1};  // world length of one uv unit, to pick the texture's pixel size
   bool dirty_ = false;
-  float depth_ = 0;
+  bool builtTextured_ = false;
+  Vec2 builtScale_{1, 1};
 };
 
 }  // namespace vt

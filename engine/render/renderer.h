@@ -21,7 +21,7 @@ class Renderer : public Component {
 
   void SetSortingLayerName(std::string_view name);
   const std::string& SortingLayerName() const;
-  int SortingLayerIndex() const { return sortingLayer_; }
+  int SortingLayerIndex() const;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -35,7 +35,7 @@ class Renderer : public Component {
 
  private:
   void Unregister();
-  int sortingLayer_ = 0;
+  int sortingLayer_ = -1;  // -1: Default
   int registryIndex_ = -1;
 };
 

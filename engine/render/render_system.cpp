@@ -1,0 +1,247 @@
+#include "engine/render/render_system.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/render/screenshot.h"
+#include "engine/render/texture_cache.h"
+
+namespace vt {
+namespace {
+RenderSystem* gCurrent = nullptr;
+
+struct DrawItem {
+  Renderer* renderer;
+  int layer;
+  int order;
+  float z;
+  int index;
+};
+std::vector<DrawItem>& Items() {
+  static std::vector<DrawItem> items;
+  return items;
+}
+std::vector<Camera*>& SortedCameras() {
+  static std::vector<Camera*> cams;
+  return cams;
+}
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+}  // namespace
+
+struct RenderSystem::Impl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Surface* surface = nullptr;
+  std::unique_ptr<TextureCache> cache;
+  bool videoInit = false;
+};
+
+RenderSystem::RenderSystem(RenderSettings settings) : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {
+  gCurrent = this;
+  Screen::width = settings_.width;
+  Screen::height = settings_.height;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  if (settings_.backend == RenderBackend::Window) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      Log::Error("no video: {}; drawing nothing", SDL_GetError());
+      settings_.backend = RenderBackend::Null;
+      return;
+    }
+    impl_->videoInit = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    impl_->window = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     settings_.width, settings_.height, flags);
+    if (!impl_->window) {
+      Log::Error("cannot open a window: {}; drawing nothing", SDL_GetError());
+      settings_.backend = RenderBackend::Null;
+      return;
+    }
+    Uint32 rflags = SDL_RENDERER_ACCELERATED;
+    if (settings_.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, rflags);
+    if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+    Screen::fullScreen = settings_.fullscreen;
+  } else if (settings_.backend == RenderBackend::Offscreen) {
+    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, settings_.width, settings_.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    impl_->renderer = impl_->surface ? SDL_CreateSoftwareRenderer(impl_->surface) : nullptr;
+  }
+  if (settings_.backend != RenderBackend::Null && !impl_->renderer) {
+    Log::Error("cannot create a renderer: {}; drawing nothing", SDL_GetError());
+    settings_.backend = RenderBackend::Null;
+    return;
+  }
+  if (impl_->renderer) {
+    SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
+    impl_->cache = std::make_unique<TextureCache>(impl_->renderer);
+  }
+}
+
+RenderSystem::~RenderSystem() {
+  impl_->cache.reset();
+  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+  if (impl_->surface) SDL_FreeSurface(impl_->surface);
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  if (impl_->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+RenderSystem* RenderSystem::Current() { return gCurrent; }
+SDL_Window* RenderSystem::Window() const { return impl_->window; }
+
+void RenderSystem::SetFullscreen(bool fullscreen) {
+  if (!impl_->window) return;
+  SDL_SetWindowFullscreen(impl_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  Screen::fullScreen = fullscreen;
+}
+
+bool RenderSystem::Fullscreen() const {
+  return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+int RenderSystem::AddOverlay(int order, Overlay overlay) {
+  overlays_.push_back({++nextOverlayId_, order, std::move(overlay)});
+  std::stable_sort(overlays_.begin(), overlays_.end(), [](auto& a, auto& b) { return a.order < b.order; });
+  return nextOverlayId_;
+}
+
+void RenderSystem::RemoveOverlay(int id) {
+  overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [&](auto& o) { return o.id == id; }), overlays_.end());
+}
+
+void RenderSystem::Render() {
+  if (settings_.backend == RenderBackend::Null || !impl_->renderer) return;
+  int w = settings_.width, h = settings_.height;
+  SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+  Screen::width = w;
+  Screen::height = h;
+  RenderContext ctx(impl_->renderer, *impl_->cache, w, h);
+  DrawFrame(ctx);
+  if (impl_->window) {
+    ctx.BeginSdl();
+    SDL_RenderPresent(impl_->renderer);
+    ctx.EndSdl();
+  }
+  stats_ = ctx.Stats();
+  drewFrame_ = true;
+}
+
+void RenderSystem::DrawFrame(RenderContext& ctx) {
+  const auto start = std::chrono::steady_clock::now();
+  SDL_Renderer* r = ctx.Sdl();
+  ctx.BeginSdl();
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  ctx.EndSdl();
+
+  // One sorted list serves every camera; each skips what its mask leaves out.
+  auto& items = Items();
+  items.clear();
+  const auto& all = Renderer::All();
+  for (size_t i = 0; i < all.size(); ++i) {
+    Renderer* rd = all[i];
+    items.push_back({rd, rd->SortingLayerIndex(), rd->sortingOrder, rd->GetNode()->Position().z, static_cast<int>(i)});
+  }
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;  // farther first
+    return a.index < b.index;
+  });
+  ctx.Stats().renderers = static_cast<int>(items.size());
+
+  auto& cams = SortedCameras();
+  cams.assign(Camera::AllCameras().begin(), Camera::AllCameras().end());
+  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  for (Camera* cam : cams) {
+    ctx.SetCamera(cam);
+    const Rect pr = cam->PixelRect();
+    const Rect clip{pr.x, static_cast<float>(ctx.Height()) - pr.y - pr.height, pr.width, pr.height};
+    ctx.SetClip(&clip);
+    if (cam->clearFlags == Camera::ClearFlags::SolidColor) ctx.FillRect(clip, cam->backgroundColor.WithAlpha(1));
+    for (const DrawItem& it : items) {
+      if (!(cam->cullingMask & (1u << (it.renderer->GetNode()->Layer() & 31)))) continue;
+      it.renderer->Draw(ctx);
+    }
+  }
+  ctx.SetClip(nullptr);
+  ctx.SetCamera(nullptr);
+  for (auto& o : overlays_) o.draw(ctx);
+  ctx.Stats().totalSeconds = Seconds(start, std::chrono::steady_clock::now());
+}
+
+void RenderSystem::DrawInto(SDL_Surface* surface) {
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+  if (!r) {
+    Log::Error("cannot draw offscreen: {}", SDL_GetError());
+    return;
+  }
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  const int oldW = Screen::width, oldH = Screen::height;
+  Screen::width = surface->w;
+  Screen::height = surface->h;
+  {
+    TextureCache cache(r);
+    RenderContext ctx(r, cache, surface->w, surface->h);
+    DrawFrame(ctx);
+  }
+  Screen::width = oldW;
+  Screen::height = oldH;
+  SDL_DestroyRenderer(r);
+}
+
+bool RenderSystem::SaveScreenshot(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  SDL_Surface* shot = nullptr;
+  bool owned = false;
+  if (settings_.backend == RenderBackend::Offscreen && drewFrame_ && impl_->surface) {
+    shot = impl_->surface;
+  } else {
+    // No kept frame (headless, or a window whose back buffer is gone): draw one now.
+    shot = SDL_CreateRGBSurfaceWithFormat(0, Screen::width, Screen::height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot) {
+      Log::Error("cannot save screenshot {}: {}", path.string(), SDL_GetError());
+      return false;
+    }
+    owned = true;
+    DrawInto(shot);
+  }
+  const bool ok = IMG_SavePNG(shot, path.string().c_str()) == 0;
+  if (!ok) Log::Error("cannot save screenshot {}: {}", path.string(), IMG_GetError());
+  if (owned) SDL_FreeSurface(shot);
+  return ok;
+}
+
+Color RenderSystem::ReadPixel(int x, int y) const {
+  SDL_Surface* s = impl_->surface;
+  if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return Color::Clear();
+  SDL_LockSurface(s);
+  const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + (s->h - 1 - y) * s->pitch);
+  Uint8 r, g, b, a;
+  SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
+  SDL_UnlockSurface(s);
+  return Color::Bytes(r, g, b, a);
+}
+
+bool Screenshot::Save(const std::filesystem::path& path) {
+  RenderSystem* rs = RenderSystem::Current();
+  if (!rs) {
+    Log::Error("cannot save screenshot {}: no render system", path.string());
+    return false;
+  }
+  return rs->SaveScreenshot(path);
+}
+
+}  // namespace vt

@@ -1,0 +1,148 @@
+#include "engine/render/texture_cache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/render/sprite.h"
+
+namespace vt {
+namespace {
+std::vector<TextureCache*>& LiveCaches() {
+  static std::vector<TextureCache*> caches;
+  return caches;
+}
+constexpr int kMaxRasterSide = 4096;
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) { LiveCaches().push_back(this); }
+
+TextureCache::~TextureCache() {
+  auto& live = LiveCaches();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  for (auto& [k, t] : sprites_)
+    if (t) SDL_DestroyTexture(t);
+  for (auto& [k, e] : keyed_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  if (white_) SDL_DestroyTexture(white_);
+  if (dot_) SDL_DestroyTexture(dot_);
+}
+
+int TextureCache::ScaleStep(float scale) {
+  if (!(scale > 0)) return -40;
+  return static_cast<int>(std::ceil(std::log2(scale) * 4.f - 1e-4f));
+}
+
+float TextureCache::StepScale(int step) { return std::exp2(static_cast<float>(step) / 4.f); }
+
+SDL_Texture* TextureCache::SpriteTexture(const Sprite* sprite, float pixelWidth, float pixelHeight, int* rasterised) {
+  if (!sprite) return White();
+  const Vec2 native = sprite->PixelSize();
+  if (!sprite->IsVector()) {
+    // Decoded pictures have one texture at their own size.
+    uint64_t key = static_cast<uint64_t>(sprite->Id()) << 32;
+    auto it = sprites_.find(key);
+    if (it != sprites_.end()) return it->second;
+    const auto& px = sprite->Pixels();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(px.data()), static_cast<int>(native.x),
+                                                        static_cast<int>(native.y), 32, static_cast<int>(native.x) * 4,
+                                                        SDL_PIXELFORMAT_ABGR8888);
+    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (rasterised) ++*rasterised;
+    sprites_[key] = t;
+    return t;
+  }
+  // Vector sprites are rasterised at the size step at or above the drawn size, keeping
+  // their shape (the drawn rectangle stretches the texture when it differs).
+  float scale = std::max(pixelWidth / std::max(native.x, 1.f), pixelHeight / std::max(native.y, 1.f));
+  int step = ScaleStep(scale);
+  const float maxScale = kMaxRasterSide / std::max({native.x, native.y, 1.f});
+  step = std::min(step, ScaleStep(maxScale) - 1);
+  step = std::max(step, ScaleStep(1.f / std::max({native.x, native.y, 1.f})));
+  uint64_t key = (static_cast<uint64_t>(sprite->Id()) << 32) | static_cast<uint32_t>(step + 1000);
+  auto it = sprites_.find(key);
+  if (it != sprites_.end()) return it->second;
+  const float s = StepScale(step);
+  const int w = std::max(1, static_cast<int>(std::ceil(native.x * s)));
+  const auto& svg = sprite->SvgText();
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, w, 0) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  SDL_Texture* t = nullptr;
+  if (surf) {
+    t = SDL_CreateTextureFromSurface(renderer_, surf);
+    SDL_FreeSurface(surf);
+  } else {
+    Log::Warn("sprite {} did not rasterise: {}", sprite->Name(), IMG_GetError());
+  }
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  if (rasterised) ++*rasterised;
+  sprites_[key] = t;
+  return t;
+}
+
+SDL_Texture* TextureCache::White() {
+  if (!white_) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
+    white_ = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+  }
+  return white_;
+}
+
+SDL_Texture* TextureCache::Dot() {
+  if (!dot_) {
+    constexpr int n = 32;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_LockSurface(s);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+        float d = std::sqrt(dx * dx + dy * dy);
+        // Solid core, soft rim.
+        float a = std::clamp((1.f - d) / 0.35f, 0.f, 1.f);
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        row[x] = (static_cast<uint32_t>(a * 255.f + 0.5f) << 24) | 0x00FFFFFFu;
+      }
+    SDL_UnlockSurface(s);
+    dot_ = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    SDL_SetTextureBlendMode(dot_, SDL_BLENDMODE_BLEND);
+  }
+  return dot_;
+}
+
+SDL_Texture* TextureCache::Keyed(const void* key, uint64_t hash, int* width, int* height) {
+  auto it = keyed_.find(key);
+  if (it == keyed_.end() || it->second.hash != hash) return nullptr;
+  if (width) *width = it->second.width;
+  if (height) *height = it->second.height;
+  return it->second.texture;
+}
+
+void TextureCache::StoreKeyed(const void* key, uint64_t hash, SDL_Texture* texture, int width, int height) {
+  auto& e = keyed_[key];
+  if (e.texture && e.texture != texture) SDL_DestroyTexture(e.texture);
+  e = {hash, texture, width, height};
+}
+
+void TextureCache::Forget(const void* key) {
+  auto it = keyed_.find(key);
+  if (it == keyed_.end()) return;
+  if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+  keyed_.erase(it);
+}
+
+void TextureCache::ForgetEverywhere(const void* key) {
+  for (auto* c : LiveCaches()) c->Forget(key);
+}
+
+}  // namespace vt

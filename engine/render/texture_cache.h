@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace vt {
+
+class Sprite;
+
+/// The textures one SDL renderer holds: sprites rasterised per size step, and textures
+/// that objects keep by key (texts). Freed with the renderer.
+class TextureCache {
+ public:
+  explicit TextureCache(SDL_Renderer* renderer);
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  /// The sprite rasterised at the size step at or above the requested pixel size.
+  SDL_Texture* SpriteTexture(const Sprite* sprite, float pixelWidth, float pixelHeight, int* rasterised);
+  SDL_Texture* White();
+  SDL_Texture* Dot();
+  SDL_Texture* Keyed(const void* key, uint64_t hash, int* width, int* height);
+  void StoreKeyed(const void* key, uint64_t hash, SDL_Texture* texture, int width, int height);
+  void Forget(const void* key);
+  /// Every live cache (to forget a key in all of them).
+  static void ForgetEverywhere(const void* key);
+
+  /// The size step index for a scale factor: steps of 2^(1/4).
+  static int ScaleStep(float scale);
+  static float StepScale(int step);
+
+ private:
+  SDL_Renderer* renderer_;
+  std::unordered_map<uint64_t, SDL_Texture*> sprites_;
+  struct KeyedEntry {
+    uint64_t hash;
+    SDL_Texture* texture;
+    int width, height;
+  };
+  std::unordered_map<const void*, KeyedEntry> keyed_;
+  SDL_Texture* white_ = nullptr;
+  SDL_Texture* dot_ = nullptr;
+};
+
+}  // namespace vt
