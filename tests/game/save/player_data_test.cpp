@@ -356,3 +356,25 @@ TEST_F(PlayerDataObjectTest, PeriodicCloudSaveRunsOnlyOnTheMainMenuWhenAsked) {
 }
 
 }  // namespace vt::test
+
+namespace vt::test {
+
+TEST_F(PlayerDataTest, OldLayoutConversionGrantsCardsAndTakesTheHighestPartLevel) {
+  TankPrefs::SetInt("tank2_unlocked", 1);
+  TankPrefs::SetInt("tank2Armor", 3);
+  TankPrefs::SetInt("tank2Gun", 5);
+  TankPrefs::SetInt("tank2Tracks", 2);
+  TankPrefs::SetInt("tank6_unlocked", 1);  // no part keys: level 0
+  TankPrefs::SetInt("tank7Gun", 4);        // not unlocked: left alone
+  EXPECT_TRUE(TankPrefs::ConvertOldSaveFile());
+  EXPECT_EQ(TankPrefs::GetInt("tank2Cards"), 28);
+  EXPECT_EQ(TankPrefs::GetInt("tank2Level"), 5);
+  EXPECT_EQ(TankPrefs::GetInt("tank6Cards"), 14);
+  EXPECT_EQ(TankPrefs::GetInt("tank6Level"), 0);
+  EXPECT_FALSE(TankPrefs::HasKey("tank7Cards"));
+  TankPrefs::SetInt("tank2Gun", 9);
+  EXPECT_FALSE(TankPrefs::ConvertOldSaveFile());
+  EXPECT_EQ(TankPrefs::GetInt("tank2Level"), 5);
+}
+
+}  // namespace vt::test

@@ -285,6 +285,13 @@ TEST_F(TankPrefsTest, SurvivesBeingKilledMidSave200Times) {
   auto* progress = static_cast<Progress*>(
       mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(progress, MAP_FAILED);
+  // A kill stops the process, not the machine, so the page cache is as good as the disk here;
+  // a memory-backed folder (when there is one) keeps 200 rounds of syncs quick.
+  fs::path crashDir = dir;
+  char shmTemplate[] = "/dev/shm/vt_save_XXXXXX";
+  if (fs::is_directory("/dev/shm"))
+    if (const char* made = mkdtemp(shmTemplate)) crashDir = made;
+  Paths::SetPersistent(crashDir);
   int lastSeq = 0;
   int loadedLast = 0;
   for (int round = 0; round < 200; ++round) {
@@ -330,6 +337,8 @@ TEST_F(TankPrefsTest, SurvivesBeingKilledMidSave200Times) {
   }
   EXPECT_GT(loadedLast, 200);  // the children did save, many times
   munmap(progress, sizeof(Progress));
+  Paths::SetPersistent(dir);
+  if (crashDir != dir) fs::remove_all(crashDir);
 }
 
 TEST_F(TankPrefsTest, CloudUploadWaitsUntilItIsSafeAndCarriesLocalEncrypted) {
