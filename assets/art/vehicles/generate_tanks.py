@@ -63,17 +63,6 @@ def vgrad(gid, top, bottom):
             f'<stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bottom}"/></linearGradient>')
 
 
-def rounded_box(x0, y0, x1, y1, r, n=4):
-    """Polygon of a box with rounded corners (nanosvg-friendly, no arcs)."""
-    pts = []
-    corners = [(x1 - r, y1 - r, 0), (x1 - r, y0 + r, 270), (x0 + r, y0 + r, 180), (x0 + r, y1 - r, 90)]
-    for cx, cy, start in corners:
-        for i in range(n + 1):
-            a = math.radians(start + 90 - 90 * i / n) if False else math.radians(start + 90 * (1 - i / n))
-            pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
-    return pts
-
-
 def arc_points(cx, cy, rx, ry, a0, a1, n=10):
     return [(cx + rx * math.cos(math.radians(a0 + (a1 - a0) * i / n)),
              cy + ry * math.sin(math.radians(a0 + (a1 - a0) * i / n))) for i in range(n + 1)]
@@ -242,7 +231,7 @@ def marking(t, paint, region, scale=1.0):
     out = []
     if kind == "camo":
         import random
-        rnd = random.Random(hash(t["name"]) & 0xffff)
+        rnd = random.Random(sum(map(ord, t["name"])))
         for _ in range(40):
             x = rnd.uniform(min(xs), max(xs))
             y = rnd.uniform(min(ys), max(ys))
@@ -628,6 +617,14 @@ def shared_sprites():
                         '<polygon points="16,0 19,13 32,16 19,19 16,32 13,19 0,16 13,13" fill="#ffffff"/></svg>\n')
     out["muzzleFlash.svg"] = svg(0.25, 0.14, poly([(-0.2, 0), (0.0, 0.1), (0.05, 0.04), (0.22, 0.06), (0.1, 0), (0.22, -0.06),
                                                     (0.05, -0.04), (0.0, -0.1)], "#ffd84a", stroke="#ff8a1f", sw=4))
+    # loose armour plates thrown off a wreck
+    plates = [[(-0.12, -0.05), (0.1, -0.07), (0.13, 0.04), (-0.02, 0.07), (-0.1, 0.03)],
+              [(-0.1, -0.06), (0.12, -0.04), (0.08, 0.06), (-0.12, 0.05)],
+              [(-0.08, -0.07), (0.09, -0.05), (0.12, 0.02), (0.0, 0.08), (-0.11, 0.02)]]
+    for i, pts in enumerate(plates):
+        body = poly(pts, "#5b5f68" if i != 1 else "#6d6256", sw=4)
+        body += circle(pts[0][0] * 0.5, pts[0][1] * 0.3, 0.018, "#2c2e35", stroke=None)
+        out[f"scrap{i}.svg"] = svg(0.16, 0.11, body)
     return out
 
 
