@@ -1,8 +1,117 @@
 // vantorra-sim: the game headless — scripted matches, AI runs, benchmarks, screenshots.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
 #include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/render/screenshot.h"
+#include "game/data/variables.h"
+#include "game/match/shell_player_data.h"
+#include "game/match/tank_game.h"
+#include "game/ui/game_app.h"
+#include "game/vehicles/tank_container.h"
+
+namespace {
+
+int NotAvailable(const std::string& what) {
+  std::fprintf(stderr, "vantorra-sim: %s is not available in this build yet\n", what.c_str());
+  return 2;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+struct MatchRun {
+  nlohmann::json report;
+  bool ok = false;
+};
+
+// One Adventure match from a cold first start: the two loading passes, then `seconds` of play.
+MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::string& driver, float seconds,
+                  const std::string& dataDir, const std::string& screenshot, float screenshotAt) {
+  using namespace vt;
+  MatchRun run;
+  auto data = std::make_shared<SessionPlayerData>(false);
+  data->SetSelectedLevel(level - 1);
+  data->SetSelectedTank(tankDisplayIndex);
+  data->SetTankLevel(tankLevel);
+  GameAppOptions options;
+  options.dataDir = dataDir;
+  options.playerData = data;
+  GameApp game(options);
+  constexpr float kFrame = 1.f / 60.f;
+  // Start-up and both loading passes, bounded so a broken build cannot hang a script.
+  int frames = 0;
+  while (!(TankGame::instance && TankGame::instance->PlayBegun() && TankGame::instance->playerTankContainer) &&
+         frames < 60 * 30) {
+    game.Tick(kFrame);
+    ++frames;
+  }
+  TankGame* match = TankGame::instance;
+  if (!match || !match->playerTankContainer) {
+    Log::Error("the match did not start within 30 seconds");
+    return run;
+  }
+  const float startX = match->playerTankContainer->GetNode()->Position().x;
+  if (driver == "forward") Input::InjectKey(Key::Right, true);
+  std::vector<double> frameMs;
+  frameMs.reserve(static_cast<size_t>(seconds * 60) + 1);
+  const double playStart = Time::time;
+  bool shot = screenshot.empty();
+  float lastX = startX;
+  while (Time::time - playStart < seconds) {
+    const auto t0 = std::chrono::steady_clock::now();
+    game.Tick(kFrame);
+    const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    frameMs.push_back(total - game.LastRenderSeconds() * 1000);
+    if (TankGame::instance && TankGame::instance->playerTankContainer)
+      lastX = TankGame::instance->playerTankContainer->GetNode()->Position().x;
+    if (!shot && Time::time - playStart >= screenshotAt) {
+      shot = true;
+      if (!Screenshot::Save(screenshot)) Log::Error("screenshot {} failed", screenshot);
+    }
+    if (!TankGame::instance || !TankGame::Running) break;
+  }
+  if (!shot && !Screenshot::Save(screenshot)) Log::Error("screenshot {} failed", screenshot);
+  Input::InjectKey(Key::Right, false);
+  const bool died = !TankGame::instance || !TankGame::instance->playerTankContainer ||
+                    TankGame::instance->playerTankContainer->CurrentHealth <= 0;
+  double sum = 0;
+  for (double f : frameMs) sum += f;
+  const Tank* tank = Variables::instance().GetTank(tankDisplayIndex);
+  run.report = {{"mode", "adventure"},
+                {"level", level},
+                {"tank", tank ? tank->id : std::string()},
+                {"seconds", Time::time - playStart},
+                {"distance", lastX - startX},
+                {"kills", TankGame::instance ? TankGame::instance->enemiesKilled : 0},
+                {"score", TankGame::instance ? TankGame::instance->score : 0},
+                {"coins", TankGame::instance ? TankGame::instance->coinsGotten : 0},
+                {"deaths", died ? 1 : 0},
+                {"result", died ? "died" : "timeout"},
+                {"frameMs",
+                 {{"mean", frameMs.empty() ? 0 : sum / static_cast<double>(frameMs.size())},
+                  {"p50", Percentile(frameMs, 0.5)},
+                  {"p99", Percentile(frameMs, 0.99)}}}};
+  run.ok = true;
+  return run;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App cli{"Vantorra headless simulator"};
@@ -13,7 +122,7 @@ int main(int argc, char** argv) {
   float seconds = 60, at = 1;
   cli.add_option("--mode", mode, "game mode")
       ->check(CLI::IsMember({"adventure", "classic", "bossrush", "arena", "arena2v2"}));
-  cli.add_option("--level", level, "level number (1-5)");
+  cli.add_option("--level", level, "level number (1-5)")->check(CLI::Range(1, 5));
   cli.add_option("--tank", tank, "player tank id (tank0-tank8)");
   cli.add_option("--tank-level", tankLevel, "player tank upgrade level");
   cli.add_option("--driver", driver, "who drives the player's tank")
@@ -28,6 +137,39 @@ int main(int argc, char** argv) {
   cli.add_option("--report", report, "write the JSON report to a file, or - for stdout");
   CLI11_PARSE(cli, argc, argv);
 
-  std::fprintf(stderr, "vantorra-sim: headless matches are not available in this build yet\n");
-  return 2;
+  if (mode != "adventure") return NotAvailable("--mode " + mode);
+  if (driver == "scripted") return NotAvailable("--driver scripted");
+  if (backend != "none") return NotAvailable("--backend " + backend);
+
+  vt::Random::Seed(seed);
+  int tankIndex = -1;
+  const auto& variables = vt::Variables::instance();
+  for (size_t i = 0; i < variables.tankOrder.size(); ++i) {
+    const vt::Tank* t = variables.GetTank(static_cast<int>(i));
+    if (t && t->id == tank) tankIndex = static_cast<int>(i);
+  }
+  if (tankIndex < 0) {
+    std::fprintf(stderr, "vantorra-sim: unknown tank %s\n", tank.c_str());
+    return 1;
+  }
+
+  nlohmann::json out = {{"seed", seed}, {"matches", nlohmann::json::array()}};
+  for (int m = 0; m < matches; ++m) {
+    vt::Random::Seed(seed + static_cast<unsigned long long>(m));
+    MatchRun run = RunMatch(level, tankIndex, tankLevel, driver, seconds, dataDir, m == 0 ? screenshot : "", at);
+    if (!run.ok) return 1;
+    out["matches"].push_back(run.report);
+  }
+  const std::string text = out.dump(2) + "\n";
+  if (report == "-") {
+    std::cout << text;
+  } else if (!report.empty()) {
+    std::ofstream f(report);
+    f << text;
+    if (!f) {
+      std::fprintf(stderr, "vantorra-sim: cannot write %s\n", report.c_str());
+      return 1;
+    }
+  }
+  return 0;
 }

@@ -1,0 +1,246 @@
+#include "game/match/loading_screen.h"
+
+#include <exception>
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/math/mathf.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "game/match/match_shell.h"
+#include "game/match/shell_player_data.h"
+#include "game/match/tank_game.h"
+
+namespace vt {
+
+namespace {
+void Show(Node* n, bool on) {
+  if (n) n->SetActive(on);
+}
+}  // namespace
+
+void LoadingScreen::ResetStatics() {
+  instance = nullptr;
+  OnFinish = nullptr;
+  opponents = nullptr;
+  pendingProgress_ = 0;
+  isLoading_ = false;
+  menuLoaded_ = false;
+  lastPassSeconds_ = 0;
+  passCount_ = 0;
+}
+
+void LoadingScreen::Awake() {
+  if (!instance) instance = this;
+  loadingProgress = 0;
+  if (instance == this && pendingProgress_ > 0) {
+    loadingProgress = Mathf::Clamp01(pendingProgress_);
+    pendingProgress_ = 0;
+  }
+}
+
+void LoadingScreen::Start() { loadingRoutine = Component::StartRoutine(FirstFrame()); }
+
+void LoadingScreen::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+Routine LoadingScreen::FirstFrame() {
+  co_await Wait::NextFrame();
+  loadingRoutine = Component::StartRoutine(StartRoutine());
+}
+
+void LoadingScreen::Update() {
+  if (isLoading_ && loadingProgressImage) loadingProgressImage->fillAmount = loadingProgress;
+}
+
+float LoadingScreen::ProgressFill() const { return loadingProgressImage ? loadingProgressImage->fillAmount : loadingProgress; }
+
+void LoadingScreen::AddProgress(float value) {
+  // Contributions made before the overlay exists are applied when it is created.
+  if (!instance) {
+    pendingProgress_ += value;
+    return;
+  }
+  instance->loadingProgress = Mathf::Clamp01(instance->loadingProgress + value);
+}
+
+void LoadingScreen::ReloadGame(std::function<void()> onFinish) {
+  if (isLoading_ || !instance) return;
+  OnFinish = std::move(onFinish);
+  instance->loadingProgress = 0;
+  instance->loadingRoutine = instance->Component::StartRoutine(instance->StartRoutine());
+}
+
+void LoadingScreen::SetOverlay(bool on, float alpha) {
+  if (!canvasGroup) return;
+  canvasGroup->GetNode()->SetActive(on);
+  canvasGroup->alpha = alpha;
+}
+
+void LoadingScreen::HideNow() {
+  if (instance) instance->SetOverlay(false, 0);
+}
+
+void LoadingScreen::ShowCaptions(GameMode mode, bool cancelButton) {
+  Show(loadingText, !IsArena(mode));
+  Show(waitingForOpponentText, mode == GameMode::Arena);
+  Show(waitingForPlayersText, mode == GameMode::Arena2v2);
+  if (cancelWaitingForOpponentButton) cancelWaitingForOpponentButton->GetNode()->SetActive(cancelButton);
+}
+
+Routine LoadingScreen::StartRoutine() {
+  auto& data = ShellPlayerData::Get();
+  const GameMode m = data.SelectedGameMode();
+  ++passCount_;
+  // 1. The overlay, with the captions of the mode.
+  const double start = Time::time;
+  isLoading_ = true;
+  Show(loadingText, m == GameMode::Adventure);
+  Show(waitingForOpponentText, m == GameMode::Arena);
+  Show(waitingForPlayersText, m == GameMode::Arena2v2);
+  for (Image* logo : logos)
+    if (logo) logo->GetNode()->SetActive(m == GameMode::Adventure);
+  for (Image* part : gameLogoParts)
+    if (part) part->SetNativeSize();
+  const bool arena = IsArena(m);
+  if (cancelWaitingForOpponentButton) {
+    cancelWaitingForOpponentButton->GetNode()->SetActive(arena);
+    if (arena) {
+      cancelWaitingForOpponentButton->onClick.Clear();
+      cancelWaitingForOpponentButton->onClick.Subscribe([this, m] { OnCancel(m); });
+    }
+  }
+  SetOverlay(true, 1);
+  // 2. The player data.
+  co_await Wait::NextFrame();
+  while (!data.IsInitialized()) co_await Wait::NextFrame();
+  // 3.
+  AddProgress(0.1f);
+  data.Save();
+  // 4./5. Arena opponents; the pass waits until they arrive or the player cancels.
+  if (arena) {
+    while (!(opponents && opponents->HasOpponents(m))) {
+      if (opponents && !opponents->IsRequesting()) opponents->Request(m);
+      co_await Wait::NextFrame();
+    }
+  }
+  // 6.
+  AddProgress(0.1f);
+  if (cancelWaitingForOpponentButton) {
+    cancelWaitingForOpponentButton->onClick.Clear();
+    cancelWaitingForOpponentButton->GetNode()->SetActive(false);
+  }
+  World& world = *World::Current();
+  // 7.
+  if (world.IsLoaded("Game")) {
+    AsyncOperation op = world.UnloadScene("Game");
+    while (!op.IsDone()) co_await Wait::NextFrame();
+  }
+  // 8.
+  AddProgress(0.1f);
+  if (TankGame::Running) {
+    AsyncOperation op = world.LoadSceneAdditive("Game");
+    while (!op.IsDone()) co_await Wait::NextFrame();
+    AddProgress(0.2f);
+  }
+  // 9. The caller's completion, or on the very first start a match straight away.
+  bool firstRun = false;
+  if (OnFinish) {
+    OnFinish();
+  } else if (data.AppJustStarted() && !data.BeenInAppBefore()) {
+    data.SetAppJustStarted(false);
+    data.SetSelectedGameMode(GameMode::Adventure);
+    TankGame::Running = true;
+    firstRun = true;
+  }
+  // 10. The overlay stays at least one second (game clock).
+  const double elapsed = Time::time - start;
+  if (elapsed < 1) co_await Wait::SecondsRealtime(static_cast<float>(1 - elapsed));
+  // 11.
+  Time::timeScale = 1;
+  AddProgress(1);
+  while (ProgressFill() < 0.99f) co_await Wait::NextFrame();
+  // 12.
+  lastPassSeconds_ = Time::time - start;
+  isLoading_ = false;
+  if (firstRun) {
+    ReloadGame([] { MatchShell::Get().ShowMainMenu(false); });
+  } else {
+    co_await FadeOutRoutine();
+  }
+}
+
+void LoadingScreen::OnCancel(GameMode previous) {
+  StopRoutine(loadingRoutine);
+  isLoading_ = false;
+  TankGame::Running = false;
+  ShellPlayerData::Get().SetSelectedGameMode(GameMode::Adventure);
+  ReloadGame([previous] {
+    ShellPlayerData::Get().SetSelectedGameMode(previous);
+    MatchShell::Get().ShowGarage(false);
+    MatchShell::Get().ShowMainMenu(true);
+  });
+}
+
+Routine LoadingScreen::FadeIn() {
+  if (instance) co_await instance->FadeInRoutine();
+}
+
+Routine LoadingScreen::FadeOut() {
+  if (instance) co_await instance->FadeOutRoutine();
+}
+
+Routine LoadingScreen::FadeInRoutine() {
+  const GameMode mode = ShellPlayerData::Get().SelectedGameMode();
+  ShowCaptions(mode, IsArena(mode));
+  SetOverlay(true, 0);
+  const double start = Time::unscaledTime;
+  while (true) {
+    const float t = static_cast<float>(Time::unscaledTime - start);
+    if (t >= 0.25f) break;
+    if (canvasGroup) canvasGroup->alpha = Mathf::Lerp(0, 1, 4 * t);
+    co_await Wait::NextFrame();
+  }
+  if (canvasGroup) canvasGroup->alpha = 1;
+}
+
+Routine LoadingScreen::FadeOutRoutine() {
+  const double start = Time::unscaledTime;
+  while (true) {
+    const float t = static_cast<float>(Time::unscaledTime - start);
+    if (t >= 0.25f) break;
+    if (canvasGroup) canvasGroup->alpha = Mathf::Lerp(1, 0, 4 * t);
+    co_await Wait::NextFrame();
+  }
+  SetOverlay(false, 0);
+}
+
+Routine LoadingScreen::LoadMenu() {
+  World* world = World::Current();
+  if (!world || world->IsLoaded("Menu")) co_return;
+  menuLoaded_ = false;
+  if (!world->HasSceneBuilder("Menu")) {
+    Log::Error("loading the menu failed: no scene \"Menu\"");
+    co_return;
+  }
+  AsyncOperation op = world->LoadSceneAdditive("Menu");
+  while (!op.IsDone()) co_await Wait::NextFrame();
+  menuLoaded_ = world->IsLoaded("Menu");
+  if (!menuLoaded_) Log::Error("loading the menu failed");
+}
+
+void LoadingScreen::LoadIfNotLoaded() {
+  World* world = World::Current();
+  if (!world || world->IsLoaded("Loading")) return;
+  try {
+    world->LoadSceneAdditive("Loading");
+  } catch (const std::exception& e) {
+    Log::Error("loading the loading screen failed: {}", e.what());
+  }
+}
+
+}  // namespace vt

@@ -1,0 +1,52 @@
+#include "game/match/main_manager.h"
+
+#include "engine/core/log.h"
+#include "game/match/loading_screen.h"
+#include "game/match/shell_player_data.h"
+#include "game/save/tank_prefs.h"
+
+namespace vt {
+
+void MainManager::Startup() {
+  if (!instance) Log::SetEnabled(false);
+}
+
+void MainManager::Awake() {
+  // 1. The single instance; it lives outside every scene that loads and unloads.
+  instance = this;
+  Log::SetEnabled(true);
+  // 2.-7. The services, in their order.
+  if (analyticsManager) analyticsManager->Initialize();
+  LoadingScreen::AddProgress(0.15f);
+  if (platformManager) platformManager->Initialize();
+  if (backendManager) backendManager->Initialize();
+  TankPrefs::Initialize();
+  ShellPlayerData::Get().Initialize(*this);
+}
+
+void MainManager::Start() { StartRoutine(FirstFrame()); }
+
+void MainManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+Routine MainManager::FirstFrame() {
+  if (notificationManager) notificationManager->Initialize();
+  LoadingScreen::AddProgress(0.05f);
+  while (!(menuControllerExists && menuControllerExists())) co_await Wait::NextFrame();
+  if (adsManager) adsManager->Initialize();
+}
+
+void MainManager::OnApplicationPause(bool paused) {
+  if (paused) {
+    if (handleDailyChestNotification) handleDailyChestNotification();
+  } else if (notificationManager && notificationManager->IsInitialized()) {
+    notificationManager->CancelNotifications("chestUnopened");
+  }
+}
+
+void MainManager::OnApplicationQuit() {
+  if (handleDailyChestNotification) handleDailyChestNotification();
+}
+
+}  // namespace vt

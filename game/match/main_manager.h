@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+
+#include "engine/core/component.h"
+
+namespace vt {
+
+class Variables;
+
+/// A long-lived service the start-up brings up (analytics, platform sign-in, the backend
+/// client, notifications, ads). The subsystems that build them provide the real ones.
+class StartupService {
+ public:
+  virtual ~StartupService() = default;
+  virtual void Initialize() = 0;
+  virtual bool IsInitialized() const { return true; }
+  /// Pause bookkeeping of the notifications: cancels the pending ones of a type.
+  virtual void CancelNotifications(const char* /*type*/) {}
+};
+
+/// Brings the application up: starts the long-lived services in a fixed order when created,
+/// the notifications and ads on its first frame, and reacts to the application being paused,
+/// resumed or closed. Lives for the whole process.
+class MainManager : public Component {
+ public:
+  static inline MainManager* instance = nullptr;
+
+  StartupService* analyticsManager = nullptr;
+  StartupService* platformManager = nullptr;
+  StartupService* backendManager = nullptr;
+  StartupService* notificationManager = nullptr;
+  StartupService* adsManager = nullptr;
+  Variables* variables = nullptr;
+  /// Writes the daily-chest notification when the app goes to the background or closes.
+  std::function<void()> handleDailyChestNotification;
+  /// The menu controller is up (ads wait for it).
+  std::function<bool()> menuControllerExists;
+
+  /// Run once when the process starts, before any scene object: without a MainManager the
+  /// engine's log output is switched off.
+  static void Startup();
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+ private:
+  Routine FirstFrame();
+};
+
+}  // namespace vt

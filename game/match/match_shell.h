@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+#include <string_view>
+
+#include "engine/math/vec3.h"
+
+namespace vt {
+
+/// What the shell and the match ask of the front end that sits above them: which menus show,
+/// and the music and one-shot sounds of a match. The front end installs its own at start-up;
+/// the default does nothing, so a match runs without menus (tests, the simulator).
+class MatchShell {
+ public:
+  virtual ~MatchShell() = default;
+  virtual void ShowMainMenu(bool /*visible*/) {}
+  virtual void ShowGarage(bool /*visible*/) {}
+  /// The in-game menu (HUD and on-screen controls).
+  virtual void ShowGameMenu(bool /*visible*/) {}
+  virtual bool MenuControllerExists() const { return false; }
+  virtual void CrossFadeToGameMusic(float /*seconds*/, bool /*stopMenuMusic*/) {}
+  virtual void CrossFadeToMenuMusic(float /*seconds*/) {}
+  /// Sets the mixer's "MusicVolume" (dB).
+  virtual void SetMusicTo(float /*decibels*/) {}
+  /// Plays a named clip once at a world position on the effects group.
+  virtual void PlayEffectAt(std::string_view /*sound*/, Vec3 /*position*/) {}
+
+  static MatchShell& Get();
+  static void Set(std::shared_ptr<MatchShell> shell);
+};
+
+}  // namespace vt

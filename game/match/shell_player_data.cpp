@@ -1,0 +1,32 @@
+#include "game/match/shell_player_data.h"
+
+#include "engine/core/component.h"
+#include "game/match/loading_screen.h"
+
+namespace vt {
+
+namespace {
+std::shared_ptr<ShellPlayerData>& Current() {
+  static std::shared_ptr<ShellPlayerData> data = std::make_shared<SessionPlayerData>();
+  return data;
+}
+}  // namespace
+
+ShellPlayerData& ShellPlayerData::Get() { return *Current(); }
+void ShellPlayerData::Set(std::shared_ptr<ShellPlayerData> data) {
+  Current() = data ? std::move(data) : std::make_shared<SessionPlayerData>();
+}
+
+void SessionPlayerData::Initialize(Component& owner) {
+  appJustStarted_ = true;
+  owner.StartRoutine(InitializeRoutine());
+}
+
+Routine SessionPlayerData::InitializeRoutine() {
+  co_await LoadingScreen::LoadMenu();
+  for (int i = 0; i < initializeDelayFrames_; ++i) co_await Wait::NextFrame();
+  LoadingScreen::AddProgress(0.1f);
+  initialized_ = true;
+}
+
+}  // namespace vt

@@ -1,0 +1,328 @@
+// TankGame: state, the frame / physics-step / after-frame work, walls, wheel corrections,
+// frame-rate measurement, spawning the player's tank and routing its input controllers.
+#include "game/match/tank_game.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/math/mathf.h"
+#include "engine/physics/circle_collider2d.h"
+#include "engine/physics/physics2d.h"
+#include "engine/physics/rigidbody2d.h"
+#include "game/data/variables.h"
+#include "game/match/loading_screen.h"
+#include "game/match/match_shell.h"
+#include "game/match/match_templates.h"
+#include "game/match/shell_player_data.h"
+#include "game/match/theme.h"
+#include "engine/render/renderer.h"
+#include "game/vehicles/base_controller.h"
+#include "game/vehicles/driver.h"
+#include "game/vehicles/rigidbody_rotation_constraint.h"
+#include "game/vehicles/tank_container.h"
+
+namespace vt {
+
+namespace {
+float Health(const Vehicle& v) { return v.CurrentHealth; }
+Vec2 WheelCenter(const CircleCollider2D& wheel) { return wheel.GetNode()->TransformPoint(Vec3(wheel.Offset())); }
+// A circle collider grows with the larger of its node's scales.
+float WheelRadius(const CircleCollider2D& wheel) {
+  const Vec3 s = wheel.GetNode()->LossyScale();
+  return wheel.Radius() * std::max(std::fabs(s.x), std::fabs(s.y));
+}
+}  // namespace
+
+GameMode TankGame::Mode() const { return ShellPlayerData::Get().SelectedGameMode(); }
+bool TankGame::IsArenaMode() const { return IsArena(Mode()); }
+
+bool TankGame::PlayerAlive() const { return playerTankContainer && Health(*playerTankContainer) > 0; }
+
+bool TankGame::BossIsOn() const { return boss.has_value(); }
+
+int TankGame::ArenaAlliesAliveCount() const {
+  return static_cast<int>(std::count_if(arenaAllies.begin(), arenaAllies.end(),
+                                        [](const Ref<Vehicle>& v) { return v && Health(*v) > 0; }));
+}
+int TankGame::ArenaEnemiesAliveCount() const {
+  return static_cast<int>(std::count_if(arenaEnemies.begin(), arenaEnemies.end(),
+                                        [](const Ref<Vehicle>& v) { return v && Health(*v) > 0; }));
+}
+
+void TankGame::Awake() { instance = this; }
+
+void TankGame::Start() {
+  if (!variables) variables = &Variables::instance();
+  StartRoutine(SetupRoutine());
+}
+
+void TankGame::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+// ---- Each frame ----
+
+void TankGame::Update() {
+  terrainSecondsThisFrame_ = 0;
+  // 1. Move the ground height cache forward.
+  {
+    UpdateGroundHeightCache();
+  }
+  // 2. Forget enemies whose vehicle is gone; refresh the others' health display.
+  for (size_t i = 0; i < enemies.size();) {
+    if (!enemies[i].vehicleContainer) {
+      const int type = enemies[i].typeIndex;
+      if (type >= 0 && type < static_cast<int>(enemyCountByType.size())) --enemyCountByType[type];
+      enemies.erase(enemies.begin() + static_cast<long>(i));
+      continue;
+    }
+    enemies[i].vehicleContainer->SetHealth();
+    ++i;
+  }
+  // 3. The wheels' ground line sits a little under the mesh surface.
+  const float groundY = theme ? GroundNodeY() - 0.33f : 0.f;
+  // 5. Arena tanks get both corrections.
+  if (IsArenaMode()) {
+    for (auto* list : {&arenaAllies, &arenaEnemies})
+      for (auto& v : *list)
+        if (v) {
+          ApplyGroundCorrection(*v, groundY);
+          ApplyWallCorrection(*v);
+        }
+  }
+  // 6. The player's tank.
+  if (PlayerAlive()) {
+    if (Physics2D* physics = Physics2D::Current()) physics->SetGravity({0, variables->gravity()});
+    if (Rigidbody2D* body = playerTankContainer->Rigidbody.Get(); body && !body->IsKinematic() && playerTank)
+      body->SetMass(playerTank->tankMass);
+    if (boss && boss->vehicleContainer) boss->vehicleContainer->SetHealth();
+    UpdateWalls();
+    playerTankContainer->SetHealth();
+    ApplyGroundCorrection(*playerTankContainer, groundY);
+    ApplyWallCorrection(*playerTankContainer);
+  } else {
+    RemovePlayerControllers();
+  }
+  // 7. Fade out the destroyed vehicles (the destruction flow owns the fade itself).
+  while (!destroyedVehicles.empty()) destroyedVehicles.pop_front();
+  // 8. Parallax and ground mesh.
+  UpdateEnvironment();
+  // 9./10. Enemies and the arena come with their own flows; the stage progress is announced here.
+  if (!IsArenaMode()) {
+    if (boss && boss->vehicleContainer) ApplyGroundCorrection(*boss->vehicleContainer, groundY);
+    const int bossKills = std::max(1, nextBossKillCount);
+    OnSetStageProgress.Invoke(static_cast<float>(enemiesKilled) / static_cast<float>(bossKills));
+  }
+  // 11. Frame rate, only while the player's tank lives.
+  if (!PlayerAlive()) return;
+  MeasureFrameRate(Time::unscaledDeltaTime);
+}
+
+void TankGame::MeasureFrameRate(float unscaledDeltaTime) {
+  frameCountLast += 1;
+  frameTimefromLast += unscaledDeltaTime;
+  if (frameCountLast >= 30) {
+    frameTimeHistory.push_back(frameCountLast / frameTimefromLast);
+    frameCountLast = 0;
+    frameTimefromLast = 0;
+    if (frameTimeHistory.size() == 6) {
+      frameTimeHistory.pop_front();
+      float sum = 0;
+      for (float f : frameTimeHistory) sum += f;
+      IsLowEndDevice = sum / static_cast<float>(frameTimeHistory.size()) < 27;
+    }
+  }
+}
+
+void TankGame::FixedUpdate() {
+  // Bullets fly with their own flow; the camera follows a physics-driven tank in step with it.
+  if (playerTankContainer) {
+    Rigidbody2D* body = playerTankContainer->Rigidbody.Get();
+    if (!body || !body->IsKinematic()) UpdateCamera();
+  }
+}
+
+void TankGame::LateUpdate() {
+  if (playerTankContainer) {
+    Rigidbody2D* body = playerTankContainer->Rigidbody.Get();
+    if (body && body->IsKinematic()) UpdateCamera();
+  }
+}
+
+// ---- Walls and wheels ----
+
+void TankGame::UpdateWalls() {
+  if (!backBlockerContainer || !playerTankContainer) return;
+  const float playerX = playerTankContainer->GetNode()->Position().x;
+  const float g = GroundNodeY();
+  float backX = backBlockerContainer->Position().x;
+  const bool arena = IsArenaMode();
+  if (!arena) backX = std::max(playerX - 50, backX);
+  const Vec2 start{backX, g + GetGroundHeight(backX, true)};
+  const float z = backBlockerContainer->Position().z;
+  backBlockerContainer->SetPosition({start.x, start.y, z});
+  if (arena) {
+    if (frontBlockerContainer) {
+      const Vec3 f = frontBlockerContainer->Position();
+      frontBlockerContainer->SetPosition({f.x, g + GetGroundHeight(f.x, true), f.z});
+    }
+    return;
+  }
+  // Nudge the wall up a steep slope so it never sits inside the hill.
+  for (int i = 1; i <= 9; ++i) {
+    const float e = backX + 0.5f * static_cast<float>(i);
+    if (e > playerX - 35) break;
+    const Vec2 point{e, g + GetGroundHeight(e, true)};
+    const float angle = std::fabs(Vec2::SignedAngle(Vec2::Right(), point - start));
+    if (angle > 20) backBlockerContainer->SetPosition({point.x, point.y, z});
+  }
+}
+
+void TankGame::ApplyGroundCorrection(Vehicle& vehicle, float groundY) {
+  for (CircleCollider2D* wheel : vehicle.wheelColliders) {
+    if (!wheel) continue;
+    const Vec2 c = WheelCenter(*wheel);
+    const float ground = GetGroundHeight(c.x, true) + groundY;
+    if (ground <= c.y) continue;
+    Rigidbody2D* body = wheel->AttachedRigidbody();
+    if (!body) continue;
+    const float radius = WheelRadius(*wheel);
+    const Vec2 p = body->Position();
+    // Lift the body by as much as the wheel's centre must rise, keeping x.
+    body->SetPosition({p.x, p.y + (ground + radius + 0.1f - c.y)});
+  }
+}
+
+void TankGame::ApplyWallCorrection(Vehicle& vehicle) {
+  if (!backBlockerContainer) return;
+  const float back = backBlockerContainer->Position().x;
+  const bool arena = IsArenaMode();
+  const float front = frontBlockerContainer ? frontBlockerContainer->Position().x : 0.f;
+  for (CircleCollider2D* wheel : vehicle.wheelColliders) {
+    if (!wheel) continue;
+    Rigidbody2D* body = wheel->AttachedRigidbody();
+    if (!body) continue;
+    const Vec2 c = WheelCenter(*wheel);
+    const float radius = WheelRadius(*wheel);
+    const Vec2 p = body->Position();
+    if (c.x < back) {
+      body->SetPosition({p.x + (back + radius + 0.1f - c.x), p.y});
+    } else if (arena && frontBlockerContainer && c.x > front) {
+      body->SetPosition({p.x - (c.x - (front - (radius + 0.1f))), p.y});
+    }
+  }
+}
+
+// ---- Player tank and controllers ----
+
+void TankGame::AddPlayerController(BaseController* controller) {
+  if (!instance || !controller) return;
+  auto& list = instance->playerControllers;
+  if (std::find(list.begin(), list.end(), controller) == list.end()) list.push_back(controller);
+  if (instance->playerTankContainer) instance->playerTankContainer->RegisterController(*controller);
+}
+
+void TankGame::RemovePlayerControllers() {
+  for (BaseController* c : playerControllers)
+    if (c) c->Unregister();
+  if (playerTankContainer) {
+    playerTankContainer->Shoot(false);
+    playerTankContainer->SetSpeed(0, 0);
+  }
+}
+
+TankContainer* TankGame::SpawnPlayer(Vec3 spawnPos, const Tank& tank, int skin, int level, const Uniform* uniform) {
+  Node* node = MatchTemplates::Instantiate(tank.vehicleTemplate, GetNode(), spawnPos);
+  if (!node) {
+    Log::Error("no vehicle template \"{}\" for {}", tank.vehicleTemplate, tank.id);
+    return nullptr;
+  }
+  auto* container = node->GetComponent<TankContainer>();
+  if (!container) {
+    Log::Error("vehicle template \"{}\" has no tank", tank.vehicleTemplate);
+    return nullptr;
+  }
+  container->world = this;
+  if (container->Rigidbody && !container->Rigidbody->IsKinematic()) node->AddComponent<RigidbodyRotationConstraint>();
+  container->SetHat(static_cast<int>(variables->CurrentLevel().hat));
+  // The weapon (bullet type index and definition) is handed over with the weapons.
+  if (skin >= 0 && skin < static_cast<int>(tank.tankSkins.size())) container->SetSkin(tank.tankSkins[skin]);
+  container->SetDustColors(variables->dustColors());
+  container->BlinkHealth = true;
+  Stats stats = tank.progression.GetStep(level, 14);
+  if (IsArenaMode()) stats.health *= 0.25f;
+  container->SetStats(stats);
+  if (uniform)
+    if (auto* driver = node->GetComponentInChildren<Driver>(true)) driver->SetUniform(*uniform);
+  return container;
+}
+
+TankContainer* TankGame::SpawnLocalPlayer(Vec3 spawnPos) {
+  if (!playerTank) return nullptr;
+  auto& data = ShellPlayerData::Get();
+  const int tankIndex = data.GetSelectedTank();
+  TankContainer* tank = SpawnPlayer(spawnPos, *playerTank, data.GetSelectedSkin(tankIndex), data.GetTankLevel(tankIndex),
+                                    &variables->vipUniform);
+  if (!tank) return nullptr;
+  playerTankContainer = tank;
+  // In front of every other tank.
+  for (auto& r : tank->spriteRenderers)
+    if (r) r->sortingOrder += 100;
+  for (BaseController* c : playerControllers)
+    if (c) tank->RegisterController(*c);
+  return tank;
+}
+
+void TankGame::SetPlayerBooster() {
+  // Boosters in play come with their own flow; the player's tank carries none yet.
+}
+
+// ---- Utilities ----
+
+void TankGame::Delay(float t, std::function<void()> action) { StartRoutine(DelayRoutine(t, std::move(action))); }
+
+Routine TankGame::DelayRoutine(float t, std::function<void()> action) {
+  co_await Wait::Seconds(t);
+  if (action) action();
+}
+
+void TankGame::SetLayerRecursive(Node* node, int layer) {
+  if (!node) return;
+  node->SetLayer(layer);
+  for (size_t i = 0; i < node->ChildCount(); ++i) SetLayerRecursive(node->Child(i), layer);
+}
+
+void TankGame::SetTheme(Theme* t) {
+  if (instance) instance->theme = t;
+}
+
+double TankGame::RealSeconds() {
+  if (realClock) return realClock();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void TankGame::OnApplicationPause(bool paused) {
+  if (paused) {
+    pausedAt_ = RealSeconds();
+    return;
+  }
+  if (!Running || !IsArenaMode() || pausedAt_ < 0) return;
+  if (RealSeconds() - pausedAt_ <= 20) return;
+  // A long pause in an arena match abandons it: the opponents did not wait.
+  Running = false;
+  MatchShell::Get().ShowGameMenu(false);
+  ShellPlayerData::Get().SetSelectedGameMode(GameMode::Adventure);
+  LoadingScreen::ReloadGame([] { MatchShell::Get().ShowMainMenu(true); });
+}
+
+void TankGame::OnDisable() {
+  const std::string scene = "Level " + std::to_string(SelectedLevel + 1);
+  if (World* w = World::Current(); w && w->IsLoaded(scene)) w->UnloadScene(scene);
+  RemovePlayerControllers();
+}
+
+}  // namespace vt

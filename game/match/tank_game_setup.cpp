@@ -1,0 +1,222 @@
+// TankGame: the set-up routine that runs a match from the first frame to the end of play, and
+// the level change that swaps the level scene under it.
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "game/data/variables.h"
+#include "game/match/loading_screen.h"
+#include "game/match/match_scenes.h"
+#include "game/match/match_shell.h"
+#include "game/match/shell_player_data.h"
+#include "game/match/tank_game.h"
+#include "game/match/theme.h"
+#include "game/vehicles/tank_container.h"
+
+namespace vt {
+
+namespace {
+std::string LevelSceneName(int level) { return "Level " + std::to_string(level + 1); }
+}  // namespace
+
+Routine TankGame::SetupRoutine() {
+  auto& data = ShellPlayerData::Get();
+  const GameMode mode = data.SelectedGameMode();
+  const bool arena = IsArenaMode();
+  // 1. The in-game menu.
+  MatchShell::Get().ShowGameMenu(true);
+  // 2. Terrain settings of the mode; an empty queue of wrecks.
+  groundGenerationSettings = variables->GetGroundGenerationSettings(mode);
+  destroyedVehicles.clear();
+  // 3. The level scene.
+  if (!theme) {
+    const bool adventureLevel = mode == GameMode::Adventure || mode == GameMode::Classic;
+    const int level = adventureLevel ? data.GetSelectedLevel(mode) : data.SelectedArenaLevel();
+    co_await SetLevelRoutine(level, false, nullptr);
+  }
+  // 4. Stage and difficulty.
+  stagesCleared = mode == GameMode::Adventure ? data.GetCurrentStage() : 0;
+  stageDifficultyMultiplier = 1 + variables->stageDifficultyAddition * static_cast<float>(stagesCleared + 1);
+  nextBossKillCount = 0;  // boss scheduling comes with the enemy flow
+  // 5. Hide the loading overlay at once.
+  LoadingScreen::HideNow();
+  // 6. Every camera shows `screenWidth` world units either side, whatever the screen shape.
+  if (Screen::width > 0) {
+    const float halfHeight = variables->screenWidth * static_cast<float>(Screen::height) / static_cast<float>(Screen::width);
+    for (Camera* cam : ingameCameras)
+      if (cam) cam->orthographicSize = halfHeight;
+    if (backgroundCamera) backgroundCamera->orthographicSize = halfHeight;
+  }
+  if (!ingameCameras.empty() && ingameCameras.front()) lastCameraPos = ingameCameras.front()->GetNode()->Position();
+  // 7. The player's tank record; enemy counters; the front wall only in the arena.
+  playerTank = variables->GetTank(data.GetSelectedTank());
+  enemyCountByType.assign(variables->enemies.size(), 0);
+  if (frontBlockerContainer) frontBlockerContainer->SetActive(arena);
+  // 8. Parents of coins and pooled bullets.
+  coinParent = GetNode()->CreateChild("Coins");
+  bulletCacheParent = GetNode()->CreateChild("Bullet Cache");
+  // 10. Wait until the match may run.
+  while (!Running) co_await Wait::NextFrame();
+  // 11. Game music.
+  MatchShell::Get().CrossFadeToGameMusic(3, true);
+  // 12. The player's tank, just above the ground at the start.
+  const float g = GroundNodeY();
+  TankContainer* tank = SpawnLocalPlayer({0, GetGroundHeight(0, false) + g + 2, -0.5f});
+  // 14. Booster.
+  SetPlayerBooster();
+  if (tank) {
+    // 15. Follow the tank's camera anchor, else the tank.
+    Node* anchor = tank->cameraFollowTransform.Get();
+    cameraFollowTransform = anchor ? anchor : tank->GetNode();
+    // 16. Ground reaching ahead of the tank.
+    UpdateGroundMesh(tank->GetNode()->Position().x + 20);
+  }
+  // 17. First spawn point.
+  nextSpawnPosition = variables->GetRandomEnemySpawnOffset(0) + 10;
+  // 18. The score to beat.
+  if (mode == GameMode::Adventure) OnSetHighscore.Invoke(data.GetLeaderboardScore(static_cast<int>(LeaderboardID::Adventure)));
+  else if (mode == GameMode::Classic) OnSetHighscore.Invoke(data.GetLeaderboardScore(data.GetSelectedLevel(mode)));
+  else if (mode == GameMode::BossRush) OnSetHighscore.Invoke(data.GetLeaderboardScore(static_cast<int>(LeaderboardID::BossRush)));
+  // 19./20. Music volume back up; the start jingle at the tank.
+  MatchShell::Get().SetMusicTo(0);
+  if (tank) MatchShell::Get().PlayEffectAt("levelStart", tank->GetNode()->Position());
+  // 21. Play begins.
+  if (arena) {
+    // The arena flow (teams, intro, timer) arrives with its own match type.
+    arenaIntroDone = true;
+  }
+  co_await OnGameBegin.Invoke(this, mode);
+  playBegun_ = true;
+  // 22. Watch for the end of play.
+  if (arena) co_return;
+  while (true) {
+    // Classic and boss rush restart play by setting Running again, so only Adventure ends on the boss.
+    if ((mode == GameMode::Adventure && BossKilled) || !Running) {
+      data.Save();
+      co_return;
+    }
+    const bool playerDead = !playerTankContainer || playerTankContainer->CurrentHealth <= 0;
+    const bool bossDead = boss && boss->vehicleContainer && boss->vehicleContainer->CurrentHealth <= 0;
+    if (playerDead || bossDead) Running = false;
+    if (Running) {
+      co_await Wait::NextFrame();
+      continue;
+    }
+    // End of level: the end-of-level flow takes over; until it exists the match just ends.
+    co_await OnGameEnd.Invoke(this, mode);
+  }
+}
+
+void TankGame::SetLevel(int level, bool loadingScreen, std::function<void()> callback) {
+  if (level != SelectedLevel) {
+    StartRoutine(SetLevelRoutine(level, loadingScreen, std::move(callback)));
+  } else if (callback) {
+    callback();
+  }
+}
+
+Routine TankGame::SetLevelRoutine(int level, bool loadingScreen, std::function<void()> callback) {
+  // 1.
+  if (levelLoading) co_return;
+  levelLoading = true;
+  const int old = SelectedLevel;
+  SelectedLevel = level;
+  variables->SelectedLevel = level;
+  themeOffset = 0;
+  if (IsArenaMode() && !variables->levelOffsets().empty()) {
+    const auto& offsets = variables->levelOffsets();
+    themeOffset = offsets[static_cast<size_t>(Random::Range(0, static_cast<int>(offsets.size())))];
+  }
+  theme = nullptr;
+  groundHeightCache.fill(std::nullopt);
+  if (loadingScreen) co_await LoadingScreen::FadeIn();
+  World& world = *World::Current();
+  // 2. The old level scene goes; a failure here does not stop the new one loading.
+  if (old >= 0 && world.IsLoaded(LevelSceneName(old))) {
+    try {
+      AsyncOperation op = world.UnloadScene(LevelSceneName(old));
+      while (!op.IsDone()) co_await Wait::NextFrame();
+    } catch (const std::exception& e) {
+      Log::Warn("unloading {} failed: {}", LevelSceneName(old), e.what());
+    }
+  }
+  // 3.
+  AsyncOperation load = world.LoadSceneAdditive(LevelSceneName(level));
+  while (!load.IsDone()) co_await Wait::NextFrame();
+  co_await Wait::NextFrame();
+  // 4.
+  Theme* found = nullptr;
+  if (Scene* scene = world.GetScene(LevelSceneName(level)))
+    for (size_t i = 0; i < scene->RootCount() && !found; ++i) found = scene->Root(i)->GetComponentInChildren<Theme>(true);
+  if (!found) Log::Error("{} has no Theme", LevelSceneName(level));
+  groundGenerationSettings = variables->GetGroundGenerationSettings(Mode());
+  AllocateGroundBuffers();
+  // 5. Parallax copies.
+  for (auto& copies : backgrounds)
+    for (auto& copy : copies)
+      if (copy) Destroy(copy.Get());
+  backgrounds.clear();
+  currentBackgroundIndex.clear();
+  theme = found;
+  if (theme) {
+    BuildParallaxCopies();
+    if (backgroundCamera) backgroundCamera->backgroundColor = theme->backgroundColor;
+  }
+  // 6.
+  if (theme) UpdateGroundMesh(!ingameCameras.empty() && ingameCameras.front() ? ingameCameras.front()->GetNode()->Position().x : 0.f);
+  // 7.
+  DestroyMatchObjects();
+  // 8.
+  if (callback) callback();
+  // 9.
+  if (loadingScreen) {
+    co_await Wait::SecondsRealtime(0.25f);
+    co_await LoadingScreen::FadeOut();
+  }
+  levelLoading = false;
+}
+
+void TankGame::BuildParallaxCopies() {
+  Node* parent = backgroundCamera ? backgroundCamera->GetNode() : GetNode();
+  for (ParallaxLayer* layer : theme->layers) {
+    std::array<Ref<Node>, 3> copies;
+    Node* original = layer->GetNode();
+    original->SetParent(parent, true);
+    copies[0] = original;
+    const Vec3 p = original->LocalPosition();
+    for (int k = 1; k < 3; ++k) {
+      Node* clone = MatchScenes::CloneLayer(*layer, parent);
+      clone->SetLocalPosition({layer->Width() * static_cast<float>(k), p.y, p.z});
+      copies[static_cast<size_t>(k)] = clone;
+    }
+    backgrounds.push_back(copies);
+    currentBackgroundIndex.push_back(1);
+  }
+}
+
+void TankGame::DestroyMatchObjects() {
+  if (coinParent) {
+    Destroy(coinParent);
+    coinParent = nullptr;
+  }
+  if (boss) {
+    if (boss->vehicleContainer) Destroy(boss->vehicleContainer->GetNode());
+    boss.reset();
+  }
+  for (auto& e : enemies)
+    if (e.vehicleContainer) Destroy(e.vehicleContainer->GetNode());
+  enemies.clear();
+  for (auto& v : destroyedVehicles)
+    if (v) Destroy(v->GetNode());
+  destroyedVehicles.clear();
+  if (playerTankContainer) {
+    Destroy(playerTankContainer->GetNode());
+    playerTankContainer.Reset();
+  }
+}
+
+}  // namespace vt

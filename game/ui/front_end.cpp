@@ -1,0 +1,114 @@
+#include "game/ui/front_end.h"
+
+#include "engine/core/node.h"
+#include "engine/core/world.h"
+#include "engine/math/color.h"
+#include "engine/platform/localisation.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/match/loading_screen.h"
+#include "game/match/shell_player_data.h"
+#include "game/match/tank_game.h"
+#include "game/match/ui_build.h"
+#include "game/ui/touch_button.h"
+#include "game/vehicles/touch_screen_controller.h"
+
+namespace vt {
+
+namespace {
+const Color kOutline = Color::Bytes(12, 12, 20);
+const Color kGold = Color::Bytes(255, 196, 61);
+const Color kPanel = Color::Bytes(30, 38, 60, 235);
+
+TouchButton* HoldButton(Node* parent, const char* name, const char* action, const char* glyph, Vec2 anchor, Vec2 position,
+                        Vec2 size) {
+  // Translucent round pads: the match must stay visible under the player's thumbs.
+  Image* ring = UiBuild::Panel(parent, name, anchor, position, size, Color(0.05f, 0.05f, 0.08f, 0.45f), size.y * 0.5f);
+  Image* face = UiBuild::Panel(ring->GetNode(), "Face", {0.5f, 0.5f}, {0, 0}, size - Vec2{12, 12},
+                               Color(1, 1, 1, 0.22f), (size.y - 12) * 0.5f);
+  face->raycastTarget = false;
+  UiBuild::Label(ring->GetNode(), "Glyph", glyph, static_cast<int>(size.y * 0.45f), Color(1, 1, 1, 0.9f));
+  auto* b = ring->GetNode()->AddComponent<TouchButton>();
+  b->action = action;
+  return b;
+}
+
+void BuildMenu(Scene& scene) {
+  Node* root = Node::Create("Menu", scene);
+  root->AddComponent<RectTransform>()->Stretch();
+  root->AddComponent<Canvas>()->sortingOrder = 10;
+  auto* controller = root->AddComponent<MenuController>();
+
+  // Main menu: the title and one big play button.
+  Node* main = UiBuild::Stretch(root, "Main Menu")->GetNode();
+  controller->mainMenu = main;
+  main->AddComponent<Image>()->color = Color(0.03f, 0.04f, 0.08f, 0.55f);
+  Image* badge = UiBuild::Panel(main, "Title Badge", {0.5f, 0.5f}, {0, 150}, {560, 140}, kOutline, 36);
+  Image* face = UiBuild::Panel(badge->GetNode(), "Face", {0.5f, 0.5f}, {0, 0}, {540, 120}, kGold, 30);
+  UiBuild::Label(face->GetNode(), "Title", "VANTORRA", 84, kOutline);
+  Image* playBack = UiBuild::Panel(main, "Play Shadow", {0.5f, 0.5f}, {0, -60}, {340, 120}, kOutline, 40);
+  controller->playButton = UiBuild::TextButton(playBack->GetNode(), "Play Button", Localisation::Get("Play"),
+                                               {0.5f, 0.5f}, {0, 4}, {324, 104}, Color::Bytes(76, 175, 80));
+  controller->playButton->onClick.Subscribe([controller] { controller->Play(); });
+  main->SetActive(false);
+
+  // In-game menu: the four hold buttons.
+  Node* game = UiBuild::Stretch(root, "Game Menu")->GetNode();
+  controller->gameMenu = game;
+  auto* touch = game->AddComponent<TouchScreenController>();
+  controller->touchController = touch;
+  touch->buttonLeft = HoldButton(game, "Left Button", "Left", "<", {0, 0}, {110, 110}, {150, 150});
+  touch->buttonRight = HoldButton(game, "Right Button", "Right", ">", {0, 0}, {290, 110}, {150, 150});
+  touch->buttonShoot = HoldButton(game, "Fire Button", "Fire", "FIRE", {1, 0}, {-120, 110}, {170, 170});
+  TouchButton* booster = HoldButton(game, "Booster Button", "Booster", "B", {1, 0}, {-300, 90}, {120, 120});
+  touch->buttonBooster = booster;
+  touch->boosterButton = booster->GetNode();
+  booster->GetNode()->SetActive(false);
+  game->AddComponent<GameMenu>()->controller = touch;
+  game->SetActive(false);
+}
+}  // namespace
+
+void FrontEnd::RegisterMenuScene(World& world) { world.RegisterScene("Menu", BuildMenu); }
+
+void FrontEnd::ShowMainMenu(bool visible) {
+  if (MenuController::instance && MenuController::instance->mainMenu) MenuController::instance->mainMenu->SetActive(visible);
+}
+
+void FrontEnd::ShowGarage(bool) {}
+
+void FrontEnd::ShowGameMenu(bool visible) {
+  if (MenuController::instance && MenuController::instance->gameMenu) MenuController::instance->gameMenu->SetActive(visible);
+}
+
+bool FrontEnd::MenuControllerExists() const { return MenuController::instance != nullptr; }
+
+void MenuController::Awake() { instance = this; }
+
+void MenuController::Start() {
+  // A returning player lands on the main menu; a first start goes straight into a match.
+  if (mainMenu) mainMenu->SetActive(ShellPlayerData::Get().BeenInAppBefore());
+}
+
+void MenuController::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void MenuController::Play() {
+  if (LoadingScreen::IsLoading()) return;
+  ShellPlayerData::Get().SetSelectedGameMode(GameMode::Adventure);
+  TankGame::Running = true;
+  LoadingScreen::ReloadGame([this] {
+    if (mainMenu) mainMenu->SetActive(false);
+    TankGame::Running = true;
+  });
+}
+
+void GameMenu::OnEnable() {
+  if (controller) TankGame::AddPlayerController(controller);
+}
+
+}  // namespace vt

@@ -1,0 +1,82 @@
+#include "game/ui/game_app.h"
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/node.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/physics2d.h"
+#include "engine/platform/localisation.h"
+#include "engine/platform/paths.h"
+#include "engine/render/screen.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui_system.h"
+#include "game/match/loading_screen.h"
+#include "game/match/main_manager.h"
+#include "game/match/match_scenes.h"
+#include "game/match/match_shell.h"
+#include "game/match/shell_player_data.h"
+#include "game/match/tank_game.h"
+#include "game/ui/front_end.h"
+
+namespace vt {
+
+GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
+  MainManager::Startup();
+  Time::Reset();
+  Input::Reset();
+  LoadingScreen::ResetStatics();
+  TankGame::Running = false;
+  TankGame::SelectedLevel = -1;
+  if (!options_.dataDir.empty()) Paths::SetPersistent(options_.dataDir);
+  if (!options_.language.empty()) Localisation::SetLanguage(options_.language);
+  Screen::width = options_.width;
+  Screen::height = options_.height;
+  ShellPlayerData::Set(options_.playerData);
+  MatchShell::Set(std::make_shared<FrontEnd>());
+
+  app_ = std::make_unique<Application>();
+  // Turn order in the frame: input, then the UI reads it, tweens, physics, audio, drawing.
+  input_ = std::make_unique<InputSystem>(options_.pumpEvents);
+  app_->AddSystem(input_.get());
+  RenderSettings rs;
+  rs.backend = options_.backend;
+  rs.width = options_.width;
+  rs.height = options_.height;
+  rs.fullscreen = options_.fullscreen;
+  render_ = std::make_unique<RenderSystem>(rs);
+  ui_ = std::make_unique<UISystem>(render_.get());
+  app_->AddSystem(ui_.get());
+  tween_ = std::make_unique<TweenSystem>();
+  app_->AddSystem(tween_.get());
+  physics_ = std::make_unique<Physics2D>(*app_);
+  audio_ = std::make_unique<AudioSystem>();
+  app_->AddSystem(audio_.get());
+  app_->AddSystem(render_.get());
+
+  World& world = app_->GetWorld();
+  MatchScenes::RegisterLoading(world);
+  MatchScenes::Register(world);
+  FrontEnd::RegisterMenuScene(world);
+  // The loading overlay first, so MainManager's progress lands on it; MainManager lives in a
+  // scene of its own that nothing unloads.
+  world.CreateScene("Loading");
+  Scene& main = world.CreateScene("Main");
+  world.SetActiveScene(&main);
+  Node* managers = Node::Create("Main Manager", main);
+  auto* manager = managers->AddComponent<MainManager>();
+  manager->menuControllerExists = [] { return MatchShell::Get().MenuControllerExists(); };
+}
+
+GameApp::~GameApp() {
+  TankGame::Running = false;
+  app_.reset();
+  MatchShell::Set(nullptr);
+  ShellPlayerData::Set(nullptr);
+  LoadingScreen::ResetStatics();
+}
+
+double GameApp::LastRenderSeconds() const { return render_ ? render_->LastFrameStats().totalSeconds : 0; }
+
+}  // namespace vt

@@ -1,0 +1,63 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/app/application.h"
+#include "engine/render/render_system.h"
+
+namespace vt {
+
+class AudioSystem;
+class InputSystem;
+class Physics2D;
+class ShellPlayerData;
+class TweenSystem;
+class UISystem;
+
+/// How the game comes up.
+struct GameAppOptions {
+  RenderBackend backend = RenderBackend::Null;
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  /// Pump SDL's window events (a real window).
+  bool pumpEvents = false;
+  /// Empty: the default persistent folder (or VANTORRA_DATA_DIR).
+  std::filesystem::path dataDir;
+  std::string language;
+  /// The player data the shell uses; empty: a session-only one for a first start.
+  std::shared_ptr<ShellPlayerData> playerData;
+};
+
+/// The whole game in one object: the frame loop with its engine systems, the scenes
+/// registered, and the start-up scene with MainManager and the loading overlay. The desktop
+/// game, the simulator and the end-to-end tests all run this.
+class GameApp {
+ public:
+  explicit GameApp(GameAppOptions options = {});
+  ~GameApp();
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
+
+  Application& App() { return *app_; }
+  World& GetWorld() { return app_->GetWorld(); }
+  RenderSystem& Render() { return *render_; }
+  /// Advances one frame of `dt` real seconds.
+  void Tick(float dt) { app_->Tick(dt); }
+  /// Seconds of the last frame spent drawing (the rest is the game side).
+  double LastRenderSeconds() const;
+  const GameAppOptions& Options() const { return options_; }
+
+ private:
+  GameAppOptions options_;
+  std::unique_ptr<Application> app_;
+  std::unique_ptr<InputSystem> input_;
+  std::unique_ptr<UISystem> ui_;
+  std::unique_ptr<TweenSystem> tween_;
+  std::unique_ptr<Physics2D> physics_;
+  std::unique_ptr<AudioSystem> audio_;
+  std::unique_ptr<RenderSystem> render_;
+};
+
+}  // namespace vt
