@@ -59,6 +59,16 @@ bool WriteFileDurably(const fs::path& path, const std::string& bytes) {
   return true;
 }
 
+// Loading trusts the newer of the two files, so the one just written must look newer than the
+// other even when both fall in one tick of the file system's clock or the clock stepped back.
+void MakeNewerThan(const fs::path& written, const fs::path& other) {
+  std::error_code e1, e2;
+  const auto mine = fs::last_write_time(written, e1);
+  const auto theirs = fs::last_write_time(other, e2);
+  if (e1 || e2 || mine > theirs) return;
+  fs::last_write_time(written, theirs + std::chrono::microseconds(1), e1);
+}
+
 bool ReadWholeFile(const fs::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -171,9 +181,11 @@ void TankPrefs::Save() {
   data_.Set("lastSaved", GameClock::Now().ToGeneralString());
   const auto& keys = SaveSettings::Get().keys;
   if (!keys.Valid()) return;  // never write a file that this build could not read back
-  const fs::path path = nextSaveLocation_ == SaveLocation::Primary ? SavePath() : SavePathAlt();
-  if (WriteFileDurably(path, SaveCodec::EncodeFile(data_, keys)))
-    nextSaveLocation_ = nextSaveLocation_ == SaveLocation::Primary ? SaveLocation::Secondary : SaveLocation::Primary;
+  const bool primary = nextSaveLocation_ == SaveLocation::Primary;
+  const fs::path path = primary ? SavePath() : SavePathAlt();
+  if (!WriteFileDurably(path, SaveCodec::EncodeFile(data_, keys))) return;
+  MakeNewerThan(path, primary ? SavePathAlt() : SavePath());
+  nextSaveLocation_ = primary ? SaveLocation::Secondary : SaveLocation::Primary;
 }
 
 void TankPrefs::SaveAtEndOfFrame() {

@@ -402,3 +402,25 @@ TEST_F(TankPrefsTest, ChoosingTheCloudCopyWritesItAtOnceWithoutLocalEncrypted) {
 }
 
 }  // namespace vt::test
+
+namespace vt::test {
+
+// Two saves in the same clock tick (a purchase saves, then the upgrade it paid for saves),
+// or after the clock stepped back, must still load as the later one.
+TEST_F(TankPrefsTest, TheLastSaveIsAlwaysTheNewerFile) {
+  TankPrefs::Initialize();
+  for (int round = 1; round <= 4; ++round) {
+    TankPrefs::SetInt("step", 2 * round - 1);
+    TankPrefs::Save();
+    const fs::path first = TankPrefs::NextSaveLocation() == SaveLocation::Primary ? dir / "vtrsavebackup" : dir / "vtrsavedata";
+    // The file just written looks as new as, or newer than, anything written next.
+    fs::last_write_time(first, fs::file_time_type::clock::now() + std::chrono::minutes(round % 2 ? 0 : 10));
+    TankPrefs::SetInt("step", 2 * round);
+    TankPrefs::Save();
+    TankPrefs::Reset();
+    TankPrefs::Initialize();
+    EXPECT_EQ(TankPrefs::GetInt("step"), 2 * round) << "round " << round;
+  }
+}
+
+}  // namespace vt::test
