@@ -20,7 +20,7 @@ class HingeJoint2D : public Joint2D {
   float JointSpeed() const;  // degrees per second
 
  protected:
-  b2Joint* Create(Physics2D& world, Rigidbody2D* a, Rigidbody2D* b) override;
+  b2Joint* Create(b2World& world, b2Body* a, b2Body* b) override;
 
  private:
   JointMotor2D motor_;

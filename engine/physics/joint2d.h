@@ -4,7 +4,9 @@
 #include "engine/math/vec2.h"
 #include "engine/physics/physics_types.h"
 
+class b2Body;
 class b2Joint;
+class b2World;
 
 namespace vt {
 
@@ -45,8 +47,9 @@ class Joint2D : public Component {
   void OnDisable() override;
 
  protected:
-  /// Makes the Box2D joint between the two bodies (both exist). The anchors are final.
-  virtual b2Joint* Create(Physics2D& world, Rigidbody2D* a, Rigidbody2D* b) = 0;
+  /// Makes the Box2D joint between body A and body B (B is the world's anchor body when
+  /// there is no connected body). The anchors are final by then.
+  virtual b2Joint* Create(b2World& world, b2Body* a, b2Body* b) = 0;
   /// Re-applies spring settings that depend on the bodies' masses.
   virtual void ApplyStiffness() {}
   /// Settings changed in a way Box2D cannot apply to a live joint: make it again.
@@ -54,6 +57,7 @@ class Joint2D : public Component {
 
  private:
   friend class Physics2D;
+  friend class Rigidbody2D;
   friend struct PhysicsAccess;
   void Build();
   void Unbuild();
@@ -61,6 +65,7 @@ class Joint2D : public Component {
   Physics2D* world_ = nullptr;
   b2Joint* joint_ = nullptr;
   Ref<Rigidbody2D> connected_;
+  bool hasConnected_ = false;
   Vec2 anchor_;
   Vec2 connectedAnchor_;
   bool autoConfigure_ = true;

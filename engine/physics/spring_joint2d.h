@@ -18,7 +18,7 @@ class SpringJoint2D : public Joint2D {
   void SetDampingRatio(float ratio);
 
  protected:
-  b2Joint* Create(Physics2D& world, Rigidbody2D* a, Rigidbody2D* b) override;
+  b2Joint* Create(b2World& world, b2Body* a, b2Body* b) override;
   void ApplyStiffness() override;
 
  private:

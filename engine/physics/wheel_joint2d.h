@@ -33,7 +33,7 @@ class WheelJoint2D : public Joint2D {
   float MotorTorque(float dt) const;
 
  protected:
-  b2Joint* Create(Physics2D& world, Rigidbody2D* a, Rigidbody2D* b) override;
+  b2Joint* Create(b2World& world, b2Body* a, b2Body* b) override;
   void ApplyStiffness() override;
 
  private:
