@@ -14,6 +14,8 @@ struct UIDrawState {
   float alpha = 1;     // of the canvas groups above
   float scale = 1;     // screen pixels per local unit (canvas scale × node scales)
   float rotation = 0;  // the node's z angle, degrees counter-clockwise
+  float canvasScale = 1;      // screen pixels per canvas unit
+  const Rect* clip = nullptr; // SDL pixels a mask above it limits drawing to, or null
 };
 
 /// Base of drawn UI elements (Image, Text): a colour and whether it catches pointers.
