@@ -49,6 +49,8 @@ void Read(const Node& n, float& out) {
 
 void Read(const Node& n, int& out) {
   if (!n.j.is_number_integer()) n.Fail(fmt::format("expected an integer, found {}", TypeName(n.j)));
+  if (n.j.is_number_unsigned() && n.j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+    n.Fail("integer out of range");
   auto v = n.j.get<int64_t>();
   if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) n.Fail("integer out of range");
   out = static_cast<int>(v);
@@ -691,6 +693,19 @@ void ReportUnresolved(const std::filesystem::path& assetsRoot, const std::vector
   Log::Warn("configuration: {} asset names do not resolve under {} yet: {}", missing.size(), assetsRoot.string(), list);
 }
 
+// Runs one file's reading; anything the JSON library throws past the checks above still
+// ends as a ConfigError naming the file, never as a crash.
+template <class F>
+void Guarded(const Ctx& ctx, F&& read) {
+  try {
+    read();
+  } catch (const ConfigError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ConfigError(fmt::format("{}: {}", ctx.file, e.what()));
+  }
+}
+
 }  // namespace
 
 Variables Variables::Load(const std::filesystem::path& configDir) {
@@ -698,20 +713,26 @@ Variables Variables::Load(const std::filesystem::path& configDir) {
   std::vector<std::string> assetNames;
 
   Ctx ctx{(configDir / "variables.json").string(), &assetNames};
-  json root = ParseFile(configDir / "variables.json", ctx);
-  ReadVariables(Node{root, "", ctx}, v);
-  Validate(ctx, v);
+  Guarded(ctx, [&] {
+    json root = ParseFile(configDir / "variables.json", ctx);
+    ReadVariables(Node{root, "", ctx}, v);
+    Validate(ctx, v);
+  });
 
   Ctx flagsCtx{(configDir / "flags.json").string(), &assetNames};
-  json flags = ParseFile(configDir / "flags.json", flagsCtx);
-  ReadFlags(Node{flags, "", flagsCtx}, v.flagData);
+  Guarded(flagsCtx, [&] {
+    json flags = ParseFile(configDir / "flags.json", flagsCtx);
+    ReadFlags(Node{flags, "", flagsCtx}, v.flagData);
+  });
 
   Ctx servicesCtx{(configDir / "gameservices.json").string(), nullptr};
-  json services = ParseFile(configDir / "gameservices.json", servicesCtx);
-  Node sn{services, "", servicesCtx};
-  Obj{sn}.Required("achievements", Present{}).Required("leaderboards", Present{}).Done();
-  ReadIdTable<AchievementID>(sn.Key("achievements"), v.achievementTable.achievementIds, true);
-  ReadIdTable<LeaderboardID>(sn.Key("leaderboards"), v.leaderboardTable.leaderboardIds, false);
+  Guarded(servicesCtx, [&] {
+    json services = ParseFile(configDir / "gameservices.json", servicesCtx);
+    Node sn{services, "", servicesCtx};
+    Obj{sn}.Required("achievements", Present{}).Required("leaderboards", Present{}).Done();
+    ReadIdTable<AchievementID>(sn.Key("achievements"), v.achievementTable.achievementIds, true);
+    ReadIdTable<LeaderboardID>(sn.Key("leaderboards"), v.leaderboardTable.leaderboardIds, false);
+  });
 
   ReportUnresolved(configDir.parent_path(), assetNames);
   return v;
