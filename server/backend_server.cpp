@@ -1,6 +1,8 @@
 #include "server/backend_server.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -113,6 +115,25 @@ Challenge ParseChallenge(const nlohmann::json& j, const ServerSettings& s) {
   std::string why;
   if (!ValidateChallenge(c, s, why)) throw BadRequest("challenge member \"" + why + "\" is not acceptable");
   return c;
+}
+
+// The library listens with a backlog of 5, so a burst of new connections (many players at
+// once) overflows it and the kernel drops SYNs, which clients retry only after a second.
+// Linux lets a listening socket's backlog be raised by calling listen() again; the library
+// does not expose its socket, so find it by its port.
+void WidenListenBacklog(int port) {
+  for (int fd = 3; fd < 4096; ++fd) {
+    int listening = 0;
+    socklen_t len = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
+    sockaddr_storage addr{};
+    socklen_t alen = sizeof addr;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) continue;
+    int p = addr.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
+            : addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
+                                         : -1;
+    if (p == port) listen(fd, SOMAXCONN);
+  }
 }
 
 // What the per-request log line reports; set by the handler on the thread that serves it.
@@ -460,8 +481,15 @@ std::unique_ptr<BackendServer> BackendServer::Start(const ServerOptions& options
       return fail("cannot listen on " + options.host + ":" + std::to_string(options.port));
     impl->port = options.port;
   }
-  // The socket listens from here on; connections wait in its backlog until the accept loop runs.
-  impl->listener = std::thread([raw = impl.get()] { raw->http->listen_after_bind(); });
+  WidenListenBacklog(impl->port);
+  // The socket listens from here on. Wait for the accept loop itself: the library's stop()
+  // does nothing before the loop runs, so a quick Stop would otherwise hang.
+  auto exited = std::make_shared<std::atomic<bool>>(false);
+  impl->listener = std::thread([raw = impl.get(), exited] {
+    raw->http->listen_after_bind();
+    *exited = true;
+  });
+  while (!impl->http->is_running() && !*exited) std::this_thread::yield();
   return std::unique_ptr<BackendServer>(new BackendServer(std::move(impl)));
 }
 
