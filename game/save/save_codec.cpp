@@ -18,38 +18,40 @@ bool ScramblingKeys::Valid() const {
 namespace SaveCodec {
 namespace {
 
-void AppendUtf8(std::string& out, uint32_t cp) {
+// Writes one code point as UTF-8 at `out`; returns the end.
+char* PutUtf8(char* out, uint32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
 }
 
 // UTF-8 to UTF-16; malformed sequences become U+FFFD, as a lenient text decoder does.
 std::u16string Utf8ToUtf16(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+  std::u16string out(s.size(), u'\0');  // never more units than bytes
+  char16_t* o = out.data();
   size_t i = 0;
   const size_t n = s.size();
   while (i < n) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
-      out += static_cast<char16_t>(b0);
+      *o++ = static_cast<char16_t>(b0);
       ++i;
       continue;
     }
-    int len = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
+    int len = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 && b0 < 0xF0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
     uint32_t cp = len == 4 ? (b0 & 0x07u) : len == 3 ? (b0 & 0x0Fu) : (b0 & 0x1Fu);
     int got = 1;
     bool ok = len > 0;
@@ -62,45 +64,53 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
       ok = false;
     if (!ok) {
-      out += u'\uFFFD';
-      i += std::max(1, got);
+      *o++ = u'\uFFFD';
+      i += static_cast<size_t>(std::max(1, got));
       continue;
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out += static_cast<char16_t>(cp);
+      *o++ = static_cast<char16_t>(cp);
     }
-    i += len;
+    i += static_cast<size_t>(len);
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size() + s.size() / 4);
+  std::string out(s.size() * 3, '\0');  // at most three bytes per unit
+  char* o = out.data();
   for (size_t i = 0; i < s.size(); ++i) {
     uint32_t c = s[i];
+    if (c < 0x80) {
+      *o++ = static_cast<char>(c);
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    AppendUtf8(out, c);
+    o = PutUtf8(o, c);
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
 void XorInPlace(std::u16string& units, const ScramblingKeys& keys) {
   const size_t pre = keys.preSalt.size(), post = keys.postSalt.size();
   if (pre == 0 || post == 0) return;
-  for (size_t i = 0; i < units.size(); ++i) {
-    units[i] = static_cast<char16_t>(units[i] ^ static_cast<unsigned char>(keys.preSalt[i % pre]));
-    units[i] = static_cast<char16_t>(units[i] ^ static_cast<unsigned char>(keys.postSalt[i % post]));
+  size_t a = 0, b = 0;
+  for (char16_t& u : units) {
+    u = static_cast<char16_t>(u ^ static_cast<unsigned char>(keys.preSalt[a]) ^ static_cast<unsigned char>(keys.postSalt[b]));
+    if (++a == pre) a = 0;
+    if (++b == post) b = 0;
   }
 }
 
@@ -191,14 +201,22 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-int Base64Index(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
+struct Base64Table {
+  int8_t index[256];
+  constexpr Base64Table() : index{} {
+    for (int c = 0; c < 256; ++c) index[c] = -1;
+    for (int c = 0; c < 26; ++c) {
+      index['A' + c] = static_cast<int8_t>(c);
+      index['a' + c] = static_cast<int8_t>(26 + c);
+    }
+    for (int c = 0; c < 10; ++c) index['0' + c] = static_cast<int8_t>(52 + c);
+    index[static_cast<unsigned char>('+')] = 62;
+    index[static_cast<unsigned char>('/')] = 63;
+  }
+};
+constexpr Base64Table kBase64;
+
+int Base64Index(char c) { return kBase64.index[static_cast<unsigned char>(c)]; }
 }  // namespace
 
 std::string ToJson(const SaveStore& store) {
@@ -240,24 +258,23 @@ std::string Scramble(std::string_view utf8, const ScramblingKeys& keys) {
 
 std::string Base64Encode(std::string_view bytes) {
   static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  char* o = out.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
+    const uint32_t v = p[i] << 16 | p[i + 1] << 8 | p[i + 2];
+    *o++ = kAlphabet[v >> 18];
+    *o++ = kAlphabet[(v >> 12) & 63];
+    *o++ = kAlphabet[(v >> 6) & 63];
+    *o++ = kAlphabet[v & 63];
   }
   if (i < bytes.size()) {
-    uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
+    uint32_t v = p[i] << 16;
+    if (i + 1 < bytes.size()) v |= p[i + 1] << 8;
+    *o++ = kAlphabet[v >> 18];
+    *o++ = kAlphabet[(v >> 12) & 63];
+    if (i + 1 < bytes.size()) *o++ = kAlphabet[(v >> 6) & 63];
   }
   return out;
 }
@@ -279,8 +296,8 @@ std::optional<std::string> Base64Decode(std::string_view text) {
   size_t pad = 0;
   while (pad < text.size() && text[text.size() - 1 - pad] == '=') ++pad;
   if (pad > 2) return std::nullopt;  // the shape allows three, no real encoder writes them
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
+  std::string out(text.size() / 4 * 3, '\0');
+  char* o = out.data();
   uint32_t acc = 0;
   int bits = 0;
   for (size_t i = 0; i + pad < text.size(); ++i) {
@@ -288,9 +305,10 @@ std::optional<std::string> Base64Decode(std::string_view text) {
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xFF);
+      *o++ = static_cast<char>((acc >> bits) & 0xFF);
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
