@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/app/application.h"
 #include "engine/app/headless_driver.h"
 #include "engine/audio/audio_source.h"
@@ -118,6 +120,7 @@ TEST_F(AudioFixture, ADisabledSourceStopsAndCannotStart) {
 }
 
 TEST(SdlMixerBackend, OpensTheDeviceAndKeepsTheSameTime) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // headless, whoever runs the test
   auto backend = MakeSdlMixerAudioBackend(8);
   if (!backend) GTEST_SKIP() << "no SDL audio device opens here (SDL_AUDIODRIVER=dummy expected)";
   EXPECT_STREQ(backend->Name(), "sdl2_mixer");
