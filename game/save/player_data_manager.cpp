@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/time.h"
+#include "engine/platform/device_settings.h"
 #include "game/save/tank_prefs.h"
 #include "game/services/services.h"
 
@@ -589,6 +590,12 @@ void PlayerDataManager::FetchCountryCode() {
     SetCountryCode(std::move(code));
     TankPrefs::SaveAtEndOfFrame();
   });
+}
+
+void PlayerDataManager::DeauthenticateGooglePlay() {
+  DeviceSettings::SetInt("explicitSignOut", 1);
+  TankPrefs::SetHasCloudBeenFetched(false);
+  TankPrefs::SetCloudSyncComplete(false);
 }
 
 }  // namespace vt

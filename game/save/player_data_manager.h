@@ -161,6 +161,9 @@ class PlayerDataManager : public Component {
   static std::string GetCountryCode();
   static void SetCountryCode(std::string code);
   static void FetchCountryCode();
+  /// An explicit sign-out from game services: remembered on the device, and no cloud upload
+  /// until the cloud copy is fetched again or an upload is forced.
+  static void DeauthenticateGooglePlay();
 
   // ---- Progress chests ----
   static int GetChestProgress(ChestProgressionType type);

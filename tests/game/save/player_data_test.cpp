@@ -2,6 +2,7 @@
 #include "engine/app/headless_driver.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
+#include "engine/platform/device_settings.h"
 #include "tests/game/save/player_data_fixture.h"
 
 namespace vt::test {
@@ -375,6 +376,20 @@ TEST_F(PlayerDataTest, OldLayoutConversionGrantsCardsAndTakesTheHighestPartLevel
   TankPrefs::SetInt("tank2Gun", 9);
   EXPECT_FALSE(TankPrefs::ConvertOldSaveFile());
   EXPECT_EQ(TankPrefs::GetInt("tank2Level"), 5);
+}
+
+}  // namespace vt::test
+
+namespace vt::test {
+
+TEST_F(PlayerDataTest, AfterSigningOutNothingIsUploadedUntilForced) {
+  TankPrefs::SaveAndSendToCloud(true);
+  PlayerDataManager::DeauthenticateGooglePlay();
+  EXPECT_EQ(DeviceSettings::GetInt("explicitSignOut"), 1);
+  TankPrefs::SaveAndSendToCloud(false);
+  EXPECT_EQ(Recorded().calls.Count("Upload"), 1);
+  TankPrefs::SaveAndSendToCloud(true);
+  EXPECT_EQ(Recorded().calls.Count("Upload"), 2);
 }
 
 }  // namespace vt::test
