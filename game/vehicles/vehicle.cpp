@@ -276,6 +276,8 @@ bool Vehicle::KnockOffHat(float damage, HatType levelHat) {
   node->SetLayer(LayerMask::NameToLayer("Scrap"));
   body->SetSimulated(true);
   for (Collider2D* c : node->GetComponentsInChildren<Collider2D>(true)) c->SetEnabled(true);
+  // A body whose mass is still being set up would swallow the impulse.
+  if (Physics2D* physics = Physics2D::Current()) physics->Flush();
   body->AddForce({-1, 1}, ForceMode2D::Impulse);
   body->AddTorque(0.1f, ForceMode2D::Impulse);
   if (ragdollHat) ragdollHat->SetActive(false);
@@ -316,6 +318,7 @@ Routine Vehicle::DetachScrapsRoutine(Ref<Node> newParent, float forceFactor, Scr
     if (body) body->SetSimulated(true);
     if (auto* c = n->GetComponent<Collider2D>()) c->SetEnabled(true);
     if (world) world->AddScrap(1);
+    if (Physics2D* physics = Physics2D::Current()) physics->Flush();
     float r1 = Random::Value(), r2 = Random::Value(), r3 = Random::Value();
     if (body) {
       body->AddForce(Vec2((0.5f - r1) * 70.f, (r2 + 1.f) * 150.f) * forceFactor);

@@ -185,7 +185,7 @@ class Builder {
          AddSprite(recoil, ArtName(b.at("recoil").at("svg")), b["recoil"].value("order", 8.f)));
     Node* muzzle = MakeNode("Muzzle", recoil, V2(b["muzzle"]));
     Node* flash = MakeNode("MuzzleFlash", muzzle, {0.15f, 0});
-    AddSprite(flash, "art/vehicles/muzzleFlash", 8.5f);
+    AddSprite(flash, "vehicles/muzzleFlash", 8.5f);
     flash->SetActive(false);
     tank_->muzzleFlashes.push_back(flash);
   }
@@ -247,7 +247,7 @@ class Builder {
 
   static ParticleSystem* Smoke(Node* n, Color color, float lifetime, float size) {
     auto* p = n->AddComponent<ParticleSystem>();
-    p->sprite = Sprite::Load("art/vehicles/puff");
+    p->sprite = Sprite::Load("vehicles/puff");
     p->SetSortingLayerName(VehicleTemplates::kSortingLayer);
     p->sortingOrder = 2;
     p->maxParticles = 60;
@@ -282,7 +282,7 @@ class Builder {
     Vec2 ex = V2(t_.value("explosion", json::array({0, 0.2})));
     Node* boom = MakeNode("Explosion", root_, ex);
     auto* e = boom->AddComponent<ParticleSystem>();
-    e->sprite = Sprite::Load("art/vehicles/puff");
+    e->sprite = Sprite::Load("vehicles/puff");
     e->SetSortingLayerName(VehicleTemplates::kSortingLayer);
     e->sortingOrder = 100;
     e->playOnAwake = false;
@@ -316,7 +316,7 @@ class Builder {
     const Variables* vars = Variables::HasInstance() ? &Variables::instance() : nullptr;
     auto uniformPart = [&](const std::string Uniform::*field, const char* fallback) {
       if (vars && !(vars->allyUniform.*field).empty()) return vars->allyUniform.*field;
-      return std::string("art/vehicles/driver/ally/") + fallback;
+      return std::string("vehicles/driver/ally/") + fallback;
     };
     const json& d = t_.at("driver");
     float order = d.value("order", 8.f);
@@ -328,7 +328,7 @@ class Builder {
     Node* hatNode = MakeNode("Hat", torsoNode, {0, 0.15f}, driverLayer_);
     driver->hatRenderer = AddSprite(hatNode, uniformPart(&Uniform::hat, "hat"), order + 0.1f);
     Node* space = MakeNode("SpaceHelmet", torsoNode, {0, 0.1f}, driverLayer_);
-    AddSprite(space, "art/vehicles/driver/spaceHelmet", order + 0.2f);
+    AddSprite(space, "vehicles/driver/spaceHelmet", order + 0.2f);
     for (Node* h : {hatNode, space}) {
       auto* body = h->AddComponent<Rigidbody2D>();
       body->SetMass(0.05f);
@@ -361,7 +361,7 @@ class Builder {
     driver->ragdollHatRenderer = AddSprite(rh, uniformPart(&Uniform::hat, "hat"), order + 0.3f);
     tank_->ragdollRenderers.push_back(driver->ragdollHatRenderer);
     Node* rs = MakeNode("SpaceHelmet", rag, {0, 0.15f}, driverLayer_);
-    tank_->ragdollRenderers.push_back(AddSprite(rs, "art/vehicles/driver/spaceHelmet", order + 0.3f));
+    tank_->ragdollRenderers.push_back(AddSprite(rs, "vehicles/driver/spaceHelmet", order + 0.3f));
     tank_->ragdollHats = {rh, rs};
     rs->SetActive(false);
     tank_->driverRagdoll = rag;
@@ -377,10 +377,10 @@ class Builder {
     Node* holder = MakeNode("HealthBarHolder", root_, V2(hb["pos"]));
     holder->AddComponent<AntiRotation>();
     Node* base = MakeNode("HealthBarBase", holder, {0, 0});
-    auto* br = AddSprite(base, "art/vehicles/healthBarBase", 20);
+    auto* br = AddSprite(base, "vehicles/healthBarBase", 20);
     br->size = {width + 0.08f, 0.18f};
     Node* bar = MakeNode("HealthBar", base, {-width / 2, 0});
-    auto* r = AddSprite(bar, "art/vehicles/healthBar", 21);
+    auto* r = AddSprite(bar, "vehicles/healthBar", 21);
     r->size = {width, 0.1f};
     r->pivot = {0, 0.5f};
     tank_->healthBar = bar;
@@ -400,7 +400,7 @@ class Builder {
     for (Vec2 p : pos) {
       std::string name = "Scrap" + std::to_string(i);
       Node* n = MakeNode(name.c_str(), topNode_, p);
-      auto* r = AddSprite(n, "art/vehicles/scrap" + std::to_string(i), 7.5f);
+      auto* r = AddSprite(n, "vehicles/scrap" + std::to_string(i), 7.5f);
       r->SetEnabled(false);
       auto* body = n->AddComponent<Rigidbody2D>();
       body->SetMass(0.05f);

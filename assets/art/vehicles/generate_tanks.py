@@ -634,7 +634,7 @@ def v2(x, y):
 
 
 def template(key, t, sizes):
-    art = f"art/vehicles/{key}/skin0/"
+    art = f"vehicles/{key}/skin0/"
     wy = t["wheelY"]
     r = t["wheelR"]
     bx, by = t["barrel"]["pivot"]
@@ -693,7 +693,7 @@ def template(key, t, sizes):
         "wheelFriction": 1.0,
         "motorTorque": t["torque"],
         "suspension": dict(frequency=4.0, dampingRatio=0.7, angle=90, lower=-0.12, upper=0.08),
-        "track": dict(texture="art/vehicles/track.svg", waypoints=wps),
+        "track": dict(texture="vehicles/track.svg", waypoints=wps),
         "exhaust": [dict(pos=v2(*t["exhaust"]))],
         "dust": [dict(pos=v2(t["sprocket"][0] - 0.1, wy - r)), dict(pos=v2(t["wheels"][0], wy - r))],
         "driver": dict(pos=v2(t["hatch"][0], t["hatch"][1] - 0.06), order=5),
