@@ -2,6 +2,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -65,6 +66,37 @@ TEST(ShippedConfig, FiveLevelsOnePerLevelLeaderboard) {
     EXPECT_FLOAT_EQ(v.levels[i].gravity, -6.93f);
     EXPECT_EQ(v.levels[i].hat, HatType::Normal);
   }
+}
+
+// The ground line as the terrain sums it (layers of noise or sine, flat before the start).
+float GroundHeight(const Level& level, float halfWidth, float themeOffset, float x) {
+  float sum = 0;
+  for (const Hill& h : level.hills) {
+    if (h.disabled) continue;
+    float s = themeOffset + std::max(h.frequency * halfWidth + 0.5f, h.frequency * (halfWidth + x)) + h.offset;
+    float raw = h.mode == Hill::Mode::PerlinNoise ? Variables::GetPerlinNoise(s, 0) : std::sin(3.14159265f * s);
+    float c = std::pow(raw, h.pow) * h.amplitude;
+    sum += h.subtractive ? -c : c;
+  }
+  return sum;
+}
+
+TEST(ShippedConfig, EveryLevelIsDrivableAndTheFirstIsTheGentlest) {
+  const Variables& v = Shipped();
+  float half = v.adventureGenerationSettings.groundWidth / 2;
+  std::vector<float> steepest;
+  for (const Level& l : v.levels) {
+    float worst = 0;
+    for (float offset : l.levelOffsets)
+      for (float x = 0; x < 3000; x += 1) {
+        float a = GroundHeight(l, half, offset, x), b = GroundHeight(l, half, offset, x + 1);
+        ASSERT_TRUE(std::isfinite(a)) << l.name << " at " << x;
+        worst = std::max(worst, std::atan(std::fabs(b - a)) * 57.2958f);
+      }
+    EXPECT_LT(worst, 36.f) << l.name << " has a slope a tank cannot climb";
+    steepest.push_back(worst);
+  }
+  EXPECT_EQ(std::min_element(steepest.begin(), steepest.end()) - steepest.begin(), 0);
 }
 
 TEST(ShippedConfig, NinePlayerTanksCoverEveryWeapon) {
