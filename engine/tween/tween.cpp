@@ -59,6 +59,8 @@ struct Manager {
   std::vector<uint32_t> free;
   uint64_t serial = 0;
   int active = 0;
+  int depth = 0;  // nested calls that may run callbacks
+  std::vector<uint32_t> deferred;  // released slots to clear when the outermost call ends
 };
 
 Manager& M() {
@@ -93,6 +95,19 @@ uint32_t Allocate() {
   return slot;
 }
 
+// Released slots keep their callbacks until the outermost tween call returns: a callback
+// may kill its own tween (or sequence) while it runs, and must not be destroyed mid-call.
+void ClearSlot(uint32_t slot) {
+  Manager& m = M();
+  TweenData& d = *m.slots[slot];
+  d.items.clear();
+  d.getter = nullptr;
+  d.setter = nullptr;
+  d.onComplete = d.onUpdate = d.onKill = nullptr;
+  d.target.Reset();
+  m.free.push_back(slot);
+}
+
 void Release(uint32_t slot) {
   Manager& m = M();
   TweenData& d = *m.slots[slot];
@@ -100,16 +115,28 @@ void Release(uint32_t slot) {
   d.inUse = false;
   ++d.generation;
   --m.active;
-  std::vector<SeqItem> items = std::move(d.items);
-  d.items.clear();
-  d.getter = nullptr;
-  d.setter = nullptr;
-  d.onComplete = d.onUpdate = d.onKill = nullptr;
-  d.target.Reset();
-  m.free.push_back(slot);
-  for (auto& it : items)
+  for (auto& it : d.items)
     if (it.slot != UINT32_MAX) Release(it.slot);
+  if (m.depth > 0) m.deferred.push_back(slot);
+  else ClearSlot(slot);
 }
+
+/// Marks a call into the tween engine that may run user callbacks.
+struct CallScope {
+  CallScope() { ++M().depth; }
+  ~CallScope() {
+    Manager& m = M();
+    if (--m.depth > 0) return;
+    // Clearing may destroy captured objects whose destructors start tweens: loop until calm.
+    ++m.depth;
+    while (!m.deferred.empty()) {
+      uint32_t slot = m.deferred.back();
+      m.deferred.pop_back();
+      ClearSlot(slot);
+    }
+    --m.depth;
+  }
+};
 
 void Capture(TweenData& d) {
   d.started = true;
@@ -160,10 +187,7 @@ void GotoSequenceTime(TweenData& d, float s, bool forward, int64_t loop) {
     if (item.slot == UINT32_MAX) {
       if (forward && s >= item.start && item.firedLoop != loop) {
         item.firedLoop = loop;
-        if (item.callback) {
-          auto cb = item.callback;  // the callback may kill the sequence and free this item
-          cb();
-        }
+        if (item.callback) item.callback();
       }
       continue;
     }
@@ -181,10 +205,7 @@ void GotoSequenceTime(TweenData& d, float s, bool forward, int64_t loop) {
     if (ce >= total && forward) {
       if (!c.completedOnce) {
         c.completedOnce = true;
-        if (c.onComplete) {
-          auto cb = c.onComplete;
-          cb();
-        }
+        if (c.onComplete) c.onComplete();
       }
     } else if (ce < total) {
       c.completedOnce = false;
@@ -267,8 +288,7 @@ void Advance(uint32_t slot, float dt) {
   Goto(d, d.elapsed);
   if (!d.inUse || d.generation != generation) return;
   if (d.onUpdate) {
-    auto cb = d.onUpdate;
-    cb();
+    d.onUpdate();
     if (!d.inUse || d.generation != generation) return;
   }
   if (complete) {
@@ -360,6 +380,7 @@ TweenHandle Tween::LocalRotate(Node* node, Vec3 endEuler, float seconds, EaseCur
 
 int Tween::Kill(const Object* target, bool complete) {
   if (!target) return 0;
+  CallScope scope;
   Manager& m = M();
   int n = 0;
   for (uint32_t i = 0; i < m.slots.size(); ++i) {
@@ -372,6 +393,7 @@ int Tween::Kill(const Object* target, bool complete) {
 }
 
 void Tween::KillAll(bool complete) {
+  CallScope scope;
   Manager& m = M();
   for (uint32_t i = 0; i < m.slots.size(); ++i) {
     TweenData& d = *m.slots[i];
@@ -389,6 +411,7 @@ bool Tween::IsTweening(const Object* target) {
 int Tween::ActiveCount() { return M().active; }
 
 void Tween::Update(float deltaTime, float unscaledDeltaTime) {
+  CallScope scope;
   Manager& m = M();
   uint64_t serial = ++m.serial;
   for (uint32_t i = 0; i < m.slots.size(); ++i) {
@@ -480,6 +503,7 @@ void TweenHandle::Play() {
 void TweenHandle::Complete() { Kill(true); }
 
 void TweenHandle::Kill(bool complete) {
+  CallScope scope;
   VT_TWEEN_DATA(d) return;
   if (d->hasParent) return;  // a sequence's child goes with its sequence
   KillSlot(slot_, complete);

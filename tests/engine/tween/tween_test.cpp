@@ -181,6 +181,23 @@ TEST_F(TweenTest, UnscaledTweensRunWhileTheGameIsPausedThroughTheTweenSystem) {
   EXPECT_EQ(unscaled, 1);
 }
 
+TEST_F(TweenTest, ACallbackMayKillItsOwnTweenOrSequence) {
+  float v = 0;
+  int later = 0;
+  TweenHandle tween, seq;
+  tween = FloatTo(v, 1, 1).OnUpdate([&] { tween.Kill(); });
+  seq = Tween::Sequence();
+  seq.AppendCallback([&] { seq.Kill(); }).AppendCallback([&] { ++later; }).AppendInterval(1);
+  Step(0.1f);
+  EXPECT_FLOAT_EQ(v, 0.1f);
+  EXPECT_FALSE(tween.IsActive());
+  EXPECT_FALSE(seq.IsActive());
+  EXPECT_EQ(later, 0);
+  Step(0.1f);
+  EXPECT_FLOAT_EQ(v, 0.1f);
+  EXPECT_EQ(Tween::ActiveCount(), 0);
+}
+
 TEST_F(TweenTest, ATweenStartedFromOnCompleteBeginsWithTheNextUpdate) {
   float v = 0;
   int calls = 0;
