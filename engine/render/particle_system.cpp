@@ -31,13 +31,15 @@ void ParticleSystem::EnsurePool() {
   }
 }
 
-void ParticleSystem::Awake() {
-  EnsurePool();
-  if (playOnAwake) Play();
+void ParticleSystem::Awake() { EnsurePool(); }
+
+void ParticleSystem::Start() {
+  if (playOnAwake && !controlled_) Play();
 }
 
 void ParticleSystem::Play() {
   EnsurePool();
+  controlled_ = true;
   if (playing_) return;
   playing_ = true;
   stopping_ = false;
@@ -47,6 +49,7 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Stop(bool clear) {
+  controlled_ = true;
   if (playing_) stopping_ = true;
   playing_ = false;
   if (clear) Clear();
@@ -56,6 +59,7 @@ void ParticleSystem::Clear() { count_ = 0; }
 
 void ParticleSystem::Emit(int count) {
   EnsurePool();
+  controlled_ = true;
   if (!playing_) stopping_ = true;  // shown until they die, as after a play
   for (int i = 0; i < count; ++i) EmitOne();
 }

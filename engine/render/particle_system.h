@@ -89,6 +89,9 @@ class ParticleSystem : public Renderer {
   float Time() const { return time_; }
 
   void Awake() override;
+  /// Plays on start when `playOnAwake` and nothing has played or stopped it yet (so code
+  /// can set it up after adding it).
+  void Start() override;
   void Update() override;
   void Draw(RenderContext& ctx) override;
   /// Moves the particles by `dt` seconds (Update does this with the frame time).
@@ -112,6 +115,7 @@ class ParticleSystem : public Renderer {
   int count_ = 0;
   bool playing_ = false;
   bool stopping_ = false;
+  bool controlled_ = false;  // played, stopped or emitted by code before Start
   float time_ = 0;
   float emitAccumulator_ = 0;
   std::vector<int> burstFired_;
