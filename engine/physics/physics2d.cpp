@@ -349,19 +349,19 @@ enum class Phase { Enter, Stay, Exit };
 
 // Every active component on the collider's node, and on its body's node when that differs.
 template <class F>
-void ForReceivers(Collider2D* receiver, Rigidbody2D* body, F&& f) {
-  Node* nodes[2] = {receiver->GetNode(), body ? body->GetNode() : nullptr};
-  if (nodes[1] == nodes[0]) nodes[1] = nullptr;
-  for (Node* n : nodes) {
-    if (!n) continue;
-    Ref<Node> alive(n);
-    for (size_t i = 0; alive && i < n->ComponentCount(); ++i) {
+void ForReceivers(Collider2D* receiver, Rigidbody2D* body, const Ref<Collider2D>& other, F&& f) {
+  Node* first = receiver->GetNode();
+  Node* second = body ? body->GetNode() : nullptr;
+  Ref<Node> nodes[2] = {first, second != first ? second : nullptr};  // a callback may destroy either
+  for (auto& alive : nodes) {
+    for (size_t i = 0; alive && other && i < alive->ComponentCount(); ++i) {
+      Node* n = alive.Get();
       Component* c = n->ComponentAt(i);
       if (!c->IsActiveAndEnabled()) continue;
       try {
         f(c);
       } catch (const std::exception& e) {
-        Log::Error("contact callback on '{}' threw: {}", n->Name(), e.what());
+        Log::Error("contact callback on '{}' threw: {}", alive ? alive->Name() : std::string("?"), e.what());
       }
     }
   }
@@ -375,7 +375,7 @@ void Deliver(const ContactPair& p, Phase phase) {
     if (!self || !other) return;  // one side is gone: nothing to tell
     Rigidbody2D* body = self->AttachedRigidbody();
     if (p.trigger) {
-      ForReceivers(self, body, [&](Component* c) {
+      ForReceivers(self, body, s == 0 ? p.b : p.a, [&](Component* c) {
         if (phase == Phase::Enter) c->OnTriggerEnter2D(other);
         else if (phase == Phase::Stay) c->OnTriggerStay2D(other);
         else c->OnTriggerExit2D(other);
@@ -392,7 +392,7 @@ void Deliver(const ContactPair& p, Phase phase) {
     col.relativeVelocity = p.relativeVelocity * (s == 0 ? 1.f : -1.f);
     col.contactCount = p.pointCount;
     for (int i = 0; i < p.pointCount; ++i) col.contacts[i] = {p.points[i], p.normal * sign, p.separations[i]};
-    ForReceivers(self, body, [&](Component* c) {
+    ForReceivers(self, body, s == 0 ? p.b : p.a, [&](Component* c) {
       if (phase == Phase::Enter) c->OnCollisionEnter2D(col);
       else if (phase == Phase::Stay) c->OnCollisionStay2D(col);
       else c->OnCollisionExit2D(col);
