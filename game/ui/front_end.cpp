@@ -1,5 +1,7 @@
 #include "game/ui/front_end.h"
 
+#include <string_view>
+
 #include "engine/core/node.h"
 #include "engine/core/world.h"
 #include "engine/math/color.h"
@@ -30,7 +32,8 @@ TouchButton* HoldButton(Node* parent, const char* name, const char* action, cons
   Image* face = UiBuild::Panel(ring->GetNode(), "Face", {0.5f, 0.5f}, {0, 0}, size - Vec2{12, 12},
                                Color(1, 1, 1, 0.22f), (size.y - 12) * 0.5f);
   face->raycastTarget = false;
-  UiBuild::Label(ring->GetNode(), "Glyph", glyph, static_cast<int>(size.y * 0.45f), Color(1, 1, 1, 0.9f));
+  const int glyphSize = static_cast<int>(size.y * (std::string_view(glyph).size() > 1 ? 0.24f : 0.45f));
+  UiBuild::Label(ring->GetNode(), "Glyph", glyph, glyphSize, Color(1, 1, 1, 0.9f));
   auto* b = ring->GetNode()->AddComponent<TouchButton>();
   b->action = action;
   return b;

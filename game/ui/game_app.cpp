@@ -18,7 +18,10 @@
 #include "game/match/match_shell.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
+#include "game/match/match_templates.h"
 #include "game/ui/front_end.h"
+#include "game/vehicles/tank_container.h"
+#include "game/vehicles/vehicle_template.h"
 
 namespace vt {
 
@@ -35,6 +38,14 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   Screen::height = options_.height;
   ShellPlayerData::Set(options_.playerData);
   MatchShell::Set(std::make_shared<FrontEnd>());
+
+  MatchTemplates::SetFactory([](const std::string& name, Node* parent, Vec3 position) -> Node* {
+    TankContainer* tank = VehicleTemplates::Instantiate(name, position.xy(), parent);
+    if (!tank) return nullptr;
+    Node* node = tank->GetNode();
+    node->SetPosition(position);
+    return node;
+  });
 
   app_ = std::make_unique<Application>();
   // Turn order in the frame: input, then the UI reads it, tweens, physics, audio, drawing.

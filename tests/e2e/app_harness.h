@@ -1,0 +1,138 @@
+#pragma once
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/render/screenshot.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/canvas_group.h"
+#include "game/match/loading_screen.h"
+#include "game/match/shell_player_data.h"
+#include "game/match/tank_game.h"
+#include "game/ui/game_app.h"
+
+namespace vt::test {
+
+/// Boots the real game headless and drives it: steps frames, presses on-screen buttons by
+/// name with pointer events at their place on the screen, and reads state.
+class AppHarness {
+ public:
+  static constexpr float kFrame = 1.f / 60.f;
+
+  explicit AppHarness(std::shared_ptr<SessionPlayerData> data, RenderBackend backend = RenderBackend::Null)
+      : data_(std::move(data)) {
+    dataDir_ = std::filesystem::temp_directory_path() / ("vt_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+    std::filesystem::create_directories(dataDir_);
+    GameAppOptions o;
+    o.backend = backend;
+    o.dataDir = dataDir_;
+    o.playerData = data_;
+    game_ = std::make_unique<GameApp>(o);
+  }
+  ~AppHarness() {
+    Input::Reset();
+    game_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+  }
+
+  GameApp& Game() { return *game_; }
+  SessionPlayerData& Data() { return *data_; }
+
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) game_->Tick(kFrame);
+  }
+  /// Steps until the condition holds after a frame; false if `maxFrames` ran out.
+  bool StepUntil(const std::function<bool()>& condition, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+      game_->Tick(kFrame);
+      if (condition()) return true;
+    }
+    return false;
+  }
+  /// Steps until play has begun in a match with the player's tank spawned.
+  bool StepUntilPlaying(int maxFrames = 60 * 20) {
+    return StepUntil([] { return TankGame::instance && TankGame::instance->PlayBegun() && TankGame::instance->playerTankContainer; },
+                     maxFrames);
+  }
+
+  /// The first node with that name in any loaded scene (depth first), or null.
+  Node* Find(const std::string& name) const {
+    World& w = game_->GetWorld();
+    for (size_t s = 0; s < w.SceneCount(); ++s) {
+      Scene* scene = w.SceneAt(s);
+      for (size_t r = 0; r < scene->RootCount(); ++r)
+        if (Node* n = FindIn(scene->Root(r), name)) return n;
+    }
+    return nullptr;
+  }
+  bool IsActive(const std::string& name) const {
+    Node* n = Find(name);
+    return n && n->ActiveInHierarchy();
+  }
+
+  /// Holds a pointer down on the named UI node (at the middle of its screen rectangle).
+  bool PressButton(const std::string& name, int pointerId = 3) {
+    auto* rt = RectOf(name);
+    if (!rt) return false;
+    const Rect r = rt->ScreenRect();
+    Input::InjectPointer(pointerId, r.Center(), true);
+    return true;
+  }
+  bool ReleaseButton(const std::string& name, int pointerId = 3) {
+    auto* rt = RectOf(name);
+    if (!rt) return false;
+    Input::InjectPointer(pointerId, rt->ScreenRect().Center(), false);
+    return true;
+  }
+  /// A press and release in one frame.
+  bool ClickButton(const std::string& name) {
+    auto* rt = RectOf(name);
+    if (!rt) return false;
+    Input::InjectTap(rt->ScreenRect().Center());
+    return true;
+  }
+
+  bool OverlayShown() const { return IsActive("Overlay"); }
+  float OverlayAlpha() const {
+    Node* n = Find("Overlay");
+    auto* g = n ? n->GetComponent<CanvasGroup>() : nullptr;
+    return g ? g->alpha : 0.f;
+  }
+
+  /// Writes build/screenshots/<file> (VT_BUILD_DIR points at the build folder).
+  static std::filesystem::path ScreenshotPath(const std::string& file) {
+    const char* build = std::getenv("VT_BUILD_DIR");
+    std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "screenshots";
+    std::filesystem::create_directories(dir);
+    return dir / file;
+  }
+  bool SaveScreenshot(const std::string& file) { return Screenshot::Save(ScreenshotPath(file)); }
+
+ private:
+  static Node* FindIn(Node* n, const std::string& name) {
+    if (n->Name() == name) return n;
+    for (size_t i = 0; i < n->ChildCount(); ++i)
+      if (Node* f = FindIn(n->Child(i), name)) return f;
+    return nullptr;
+  }
+  RectTransform* RectOf(const std::string& name) const {
+    Node* n = Find(name);
+    return n ? n->GetComponent<RectTransform>() : nullptr;
+  }
+
+  static inline int counter_ = 0;
+  std::shared_ptr<SessionPlayerData> data_;
+  std::filesystem::path dataDir_;
+  std::unique_ptr<GameApp> game_;
+};
+
+}  // namespace vt::test

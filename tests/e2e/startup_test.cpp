@@ -1,0 +1,93 @@
+// Cold starts and loading passes, through the real app.
+#include "app_harness.h"
+
+#include "engine/core/time.h"
+
+namespace vt {
+namespace {
+
+using test::AppHarness;
+
+std::shared_ptr<SessionPlayerData> FirstStart() { return std::make_shared<SessionPlayerData>(false); }
+std::shared_ptr<SessionPlayerData> Returning() { return std::make_shared<SessionPlayerData>(true); }
+
+TEST(Startup, FirstEverStartRunsTwoPassesIntoAnAdventureMatchWithTheMenuHidden) {
+  AppHarness h(FirstStart());
+  ASSERT_TRUE(h.StepUntilPlaying());
+  EXPECT_EQ(LoadingScreen::PassCount(), 2);
+  EXPECT_EQ(h.Data().SelectedGameMode(), GameMode::Adventure);
+  EXPECT_TRUE(TankGame::Running);
+  EXPECT_FALSE(h.Data().AppJustStarted());
+  // The second pass's completion hides the main menu; the in-game controls show.
+  h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
+  EXPECT_NE(h.Find("Main Menu"), nullptr);
+  EXPECT_FALSE(h.IsActive("Main Menu"));
+  EXPECT_TRUE(h.IsActive("Game Menu"));
+  EXPECT_FALSE(h.OverlayShown());
+  EXPECT_TRUE(h.Game().GetWorld().IsLoaded("Level 1"));
+}
+
+TEST(Startup, ReturningPlayerEndsWithTheOverlayFadedOutOverTheMenu) {
+  AppHarness h(Returning());
+  ASSERT_TRUE(h.StepUntil([] { return LoadingScreen::PassCount() == 1 && !LoadingScreen::IsLoading(); }, 600));
+  // The fade-out takes a quarter second after the pass.
+  h.StepUntil([&] { return !h.OverlayShown(); }, 60);
+  EXPECT_FALSE(h.OverlayShown());
+  EXPECT_FLOAT_EQ(h.OverlayAlpha(), 0);
+  EXPECT_TRUE(h.IsActive("Main Menu"));
+  EXPECT_FALSE(h.Game().GetWorld().IsLoaded("Game"));
+  h.Step(30);
+  EXPECT_EQ(LoadingScreen::PassCount(), 1);
+  EXPECT_EQ(TankGame::instance, nullptr);
+}
+
+TEST(Startup, APassThatFinishesEarlyStillShowsTheOverlayForOneSecond) {
+  AppHarness h(Returning());
+  const double start = Time::time;
+  // Everything the pass waits for is ready within a few frames; the overlay stays up.
+  h.StepUntil([] { return Time::time >= 0.9; }, 120);
+  EXPECT_TRUE(LoadingScreen::IsLoading());
+  EXPECT_TRUE(h.OverlayShown());
+  EXPECT_FLOAT_EQ(h.OverlayAlpha(), 1);
+  ASSERT_TRUE(h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300));
+  EXPECT_GE(LoadingScreen::LastPassSeconds(), 1.0);
+  EXPECT_LT(LoadingScreen::LastPassSeconds(), 1.25);
+  EXPECT_GE(Time::time - start, 1.0);
+  EXPECT_FLOAT_EQ(Time::timeScale, 1);
+}
+
+TEST(Startup, ReloadGameDuringAPassChangesNothing) {
+  AppHarness h(Returning());
+  h.Step(3);
+  ASSERT_TRUE(LoadingScreen::IsLoading());
+  bool ran = false;
+  TankGame::Running = true;  // would load "Game" if the call were taken
+  LoadingScreen::ReloadGame([&] { ran = true; });
+  TankGame::Running = false;
+  ASSERT_TRUE(h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 600));
+  h.Step(60);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(LoadingScreen::PassCount(), 1);
+  EXPECT_FALSE(h.Game().GetWorld().IsLoaded("Game"));
+  EXPECT_TRUE(h.IsActive("Main Menu"));
+}
+
+TEST(Startup, PlayButtonStartsAnAdventureMatchFromTheMenu) {
+  AppHarness h(Returning());
+  ASSERT_TRUE(h.StepUntil([&] { return !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 600));
+  ASSERT_TRUE(h.ClickButton("Play Button"));
+  ASSERT_TRUE(h.StepUntilPlaying());
+  EXPECT_EQ(LoadingScreen::PassCount(), 2);
+  EXPECT_FALSE(h.IsActive("Main Menu"));
+  EXPECT_TRUE(h.IsActive("Game Menu"));
+}
+
+TEST(Startup, LoadingOverlayScreenshot) {
+  AppHarness h(FirstStart(), RenderBackend::Offscreen);
+  h.StepUntil([] { return Time::time >= 0.5; }, 60);
+  ASSERT_TRUE(h.OverlayShown());
+  EXPECT_TRUE(h.SaveScreenshot("loading_overlay.png"));
+}
+
+}  // namespace
+}  // namespace vt
