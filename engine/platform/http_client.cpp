@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,12 +30,17 @@ const char* HttpErrorName(HttpError e) {
   return "Unknown";
 }
 
+namespace {
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+}  // namespace
+
 std::string HttpResponse::Header(std::string_view name) const {
-  for (auto& [k, v] : headers) {
-    if (k.size() == name.size() &&
-        std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-      return v;
-  }
+  for (auto& [k, v] : headers)
+    if (EqualsIgnoreCase(k, name)) return v;
   return {};
 }
 
@@ -111,8 +117,13 @@ HttpResponse HttpClient::Shared::Exchange(const HttpRequest& req) {
   cli.set_read_timeout(Micros(readSeconds));
   cli.set_write_timeout(Micros(readSeconds));
   cli.set_keep_alive(false);
+  // A Content-Type among the headers replaces the request's own, rather than sending two.
+  std::string contentType = req.contentType;
   httplib::Headers headers;
-  for (auto& [k, v] : req.headers) headers.emplace(k, v);
+  for (auto& [k, v] : req.headers) {
+    if (EqualsIgnoreCase(k, "Content-Type")) contentType = v;
+    else headers.emplace(k, v);
+  }
 
   {
     std::lock_guard lock(mutex);
@@ -124,7 +135,7 @@ HttpResponse HttpClient::Shared::Exchange(const HttpRequest& req) {
   }
   auto started = std::chrono::steady_clock::now();
   httplib::Result r = req.method == "POST"
-                          ? cli.Post(url.path, headers, req.body, req.contentType.c_str())
+                          ? cli.Post(url.path, headers, req.body, contentType.c_str())
                           : cli.Get(url.path, headers);
   float elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
   bool canceled;

@@ -24,6 +24,7 @@ struct UdpSocket::State {
   std::atomic<bool> closing{false};
   std::atomic<bool> receiving{false};
   std::thread receiver;
+  std::thread connector;
   uint32_t generation = 0;  // bumped by Close, so late completions are dropped
 };
 
@@ -72,25 +73,59 @@ std::vector<std::string> UdpSocket::Resolve(const std::string& host) {
   return out;
 }
 
-bool UdpSocket::Connect(const std::string& host, uint16_t port) {
-  Close();
+namespace {
+
+// A UDP socket of the first address's family, connected to it; −1 (logged) on failure.
+int OpenConnected(const std::string& host, uint16_t port) {
   AddrInfoList list;
-  if (!Lookup(host, port, list)) return false;
+  if (!Lookup(host, port, list)) return -1;
   addrinfo* a = list.head;  // the first address, as the resolver ordered them
   int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
   if (fd < 0) {
     Log::Warn("cannot open a UDP socket: {}", std::strerror(errno));
-    return false;
+    return -1;
   }
   if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
     Log::Warn("cannot connect a UDP socket to {}:{}: {}", host, port, std::strerror(errno));
     ::close(fd);
-    return false;
+    return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+bool UdpSocket::Connect(const std::string& host, uint16_t port) {
+  Close();
+  int fd = OpenConnected(host, port);
+  if (fd < 0) return false;
   std::lock_guard lock(state_->mutex);
   state_->fd = fd;
   state_->closing = false;
   return true;
+}
+
+void UdpSocket::ConnectAsync(const std::string& host, uint16_t port, std::function<void(bool)> callback) {
+  Close();
+  std::shared_ptr<State> st = state_;
+  std::lock_guard lock(st->mutex);
+  st->closing = false;
+  uint32_t generation = st->generation;
+  MainThreadQueue* queue = queue_;
+  st->connector = std::thread([st, host, port, generation, queue, cb = std::move(callback)]() mutable {
+    int fd = OpenConnected(host, port);
+    queue->Post([st, fd, generation, cb = std::move(cb)]() {
+      {
+        std::lock_guard lock(st->mutex);
+        if (st->generation != generation) {  // closed meanwhile: the socket is not wanted
+          if (fd >= 0) ::close(fd);
+          return;
+        }
+        st->fd = fd;
+      }
+      if (cb) cb(fd >= 0);
+    });
+  });
 }
 
 bool UdpSocket::IsConnected() const {
@@ -178,7 +213,7 @@ bool UdpSocket::ReceiveAsync(size_t maxBytes, ReceiveCallback callback) {
 bool UdpSocket::IsReceiving() const { return state_->receiving; }
 
 void UdpSocket::Close() {
-  std::thread receiver;
+  std::thread receiver, connector;
   int fd;
   {
     std::lock_guard lock(state_->mutex);
@@ -186,10 +221,12 @@ void UdpSocket::Close() {
     ++state_->generation;
     state_->receiving = false;
     receiver = std::move(state_->receiver);
+    connector = std::move(state_->connector);
     fd = state_->fd;
     state_->fd = -1;
   }
   if (receiver.joinable()) receiver.join();
+  if (connector.joinable()) connector.join();  // a lookup in progress ends by itself
   if (fd >= 0) ::close(fd);
 }
 

@@ -33,6 +33,9 @@ class UdpSocket {
   static std::vector<std::string> Resolve(const std::string& host);
   /// Resolves `host` (blocking) and connects to its first address. False and logged on failure.
   bool Connect(const std::string& host, uint16_t port);
+  /// The same on a worker thread, so a slow name lookup never stalls a frame; the callback
+  /// runs on the main thread with the outcome (not at all if the socket is closed first).
+  void ConnectAsync(const std::string& host, uint16_t port, std::function<void(bool connected)> callback);
   bool IsConnected() const;
   void SetReceiveTimeout(int milliseconds);
   /// False when not connected or the send failed.

@@ -35,7 +35,8 @@ class HttpServerFixture : public ::testing::Test {
   void SetUp() override {
     server.Post("/api/vtr/echo", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(R"({"got":)" + req.body + R"(,"type":")" + req.get_header_value("Content-Type") +
-                          R"(","accept":")" + req.get_header_value("Accept") + "\"}",
+                          R"(","accept":")" + req.get_header_value("Accept") + R"(","types":)" +
+                          std::to_string(req.get_header_value_count("Content-Type")) + "}",
                       "application/json");
     });
     server.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
@@ -110,7 +111,8 @@ TEST_F(HttpServerFixture, EachOutcomeReachesTheCallerOnTheMainThreadWhenTheFrame
   FrameLoop loop;
   HttpClient client(&loop.queue);
   Outcome ok, missing, refused, timedOut;
-  client.Post(base + "/api/vtr/echo", R"({"rating":999})", {{"Accept", "application/json"}}, Record(ok));
+  client.Post(base + "/api/vtr/echo", R"({"rating":999})",
+              {{"Content-Type", "application/json"}, {"Accept", "application/json"}}, Record(ok));
   client.Get(base + "/no/such/route", {}, Record(missing));
   client.Get("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/", {}, Record(refused), 2);
   client.Get(base + "/hang", {}, Record(timedOut), 0.3f);
@@ -128,7 +130,7 @@ TEST_F(HttpServerFixture, EachOutcomeReachesTheCallerOnTheMainThreadWhenTheFrame
   }
   EXPECT_EQ(ok.response->status, 200);
   EXPECT_TRUE(ok.response->Ok());
-  EXPECT_EQ(ok.response->body, R"({"got":{"rating":999},"type":"application/json","accept":"application/json"})");
+  EXPECT_EQ(ok.response->body, R"({"got":{"rating":999},"type":"application/json","accept":"application/json","types":1})");
   EXPECT_EQ(ok.response->Header("content-type"), "application/json");
 
   // An HTTP error is an answer, not a transport failure.

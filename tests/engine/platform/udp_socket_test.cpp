@@ -80,6 +80,23 @@ TEST(UdpSocket, ARequestToALocalEchoComesBackOnTheMainThread) {
   EXPECT_FALSE(socket.IsReceiving());
 }
 
+TEST(UdpSocket, ConnectingOnAWorkerThreadReportsOnTheMainThread) {
+  LocalUdpPeer echo(true);
+  MainThreadQueue queue;
+  UdpSocket socket(&queue);
+  std::optional<bool> connected;
+  socket.ConnectAsync("127.0.0.1", echo.port, [&](bool ok) { connected = ok; });
+  EXPECT_FALSE(socket.IsConnected());
+  ASSERT_TRUE(PollUntil(queue, [&] { return connected.has_value(); }));
+  ASSERT_TRUE(*connected);
+  ASSERT_TRUE(socket.Send(std::vector<uint8_t>{1, 2, 3}));
+  std::optional<UdpReceiveResult> got;
+  socket.SetReceiveTimeout(5000);
+  ASSERT_TRUE(socket.ReceiveAsync(48, [&](const UdpReceiveResult& r) { got = r; }));
+  ASSERT_TRUE(PollUntil(queue, [&] { return got.has_value(); }));
+  EXPECT_EQ(got->data, (std::vector<uint8_t>{1, 2, 3}));
+}
+
 TEST(UdpSocket, APeerThatNeverAnswersEndsInATimeOut) {
   LocalUdpPeer silent(false);
   MainThreadQueue queue;
