@@ -20,7 +20,7 @@ TEST(Terrain, SineLayerGivesTheWorkedHeights) {
   test::BareMatch m({SineHill(1, 2)}, 10);
   struct Case {
     float x, expected;
-  } cases[] = {{1, 0}, {1.5f, 2}, {1.25f, 2 * std::sin(3.14159265f * 6.25f)}, {2.5f, 2}};
+  } cases[] = {{1, 0}, {1.5f, 2}, {1.25f, 2 * std::sin(3.14159265f * 6.25f)}, {2.5f, -2}};
   for (auto c : cases) EXPECT_NEAR(m.game->GetGroundHeight(c.x, false), c.expected, 1e-4f) << "x = " << c.x;
 }
 
