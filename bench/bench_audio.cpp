@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/app/application.h"
 #include "engine/audio/audio_source.h"
@@ -13,12 +15,24 @@
 
 namespace {
 
+// RenderFolder caches by text; the benchmark wants the rendering itself every time.
+std::map<std::string, vt::AudioClipPtr> RenderFolderUncached(const std::filesystem::path& dir) {
+  std::map<std::string, vt::AudioClipPtr> out;
+  for (auto& e : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    for (auto& [name, clip] : vt::Synth::RenderJsonUncached(ss.str())) out[name] = clip;
+  }
+  return out;
+}
+
 void BM_SynthAuthoredClips(benchmark::State& state) {
   auto dir = std::filesystem::path(VT_SOURCE_DIR) / "assets" / "audio" / "clips";
   double seconds = 0;
   size_t clips = 0;
   for (auto _ : state) {
-    auto all = vt::Synth::RenderFolder(dir);
+    auto all = RenderFolderUncached(dir);
     clips = all.size();
     for (auto& [name, clip] : all) seconds += clip->Length();
   }
@@ -46,6 +60,13 @@ void BM_AudioSystemFrame(benchmark::State& state) {
 
 }  // namespace
 
+void BM_SynthAuthoredClipsCached(benchmark::State& state) {
+  auto dir = std::filesystem::path(VT_SOURCE_DIR) / "assets" / "audio" / "clips";
+  vt::Synth::RenderFolder(dir);
+  for (auto _ : state) benchmark::DoNotOptimize(vt::Synth::RenderFolder(dir));
+}
+
 BENCHMARK(BM_SynthAuthoredClips)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SynthAuthoredClipsCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AudioSystemFrame)->Arg(64)->Arg(256);
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <tuple>
 
@@ -81,6 +82,13 @@ void RenderLayer(const SynthLayer& l, int sampleRate, uint32_t seed, float pitch
   const float f0 = l.frequency * pitchRatio;
   const float f1 = l.frequencyEnd > 0 ? l.frequencyEnd * pitchRatio : f0;
   const float sweepTime = l.sweepTime > 0 ? l.sweepTime : length;
+  const float invSr = 1.f / sr;
+  // The sweep advances by a constant step (linear) or ratio (exponential) per sample.
+  const size_t sweepSamples = static_cast<size_t>(std::max(1.f, sweepTime * sr));
+  const bool expSweep = l.exponentialSweep && f0 > 0 && f1 > 0;
+  const float sweepStep = expSweep ? std::pow(f1 / f0, 1.f / static_cast<float>(sweepSamples))
+                                   : (f1 - f0) / static_cast<float>(sweepSamples);
+  float sweepF = f0;
   float phase = 0;
   for (size_t i = 0; i < count; ++i) {
     size_t at = start + i;
@@ -88,14 +96,14 @@ void RenderLayer(const SynthLayer& l, int sampleRate, uint32_t seed, float pitch
       if (!wrap) break;
       at %= out.size();
     }
-    float t = static_cast<float>(i) / sr;
-    float u = t < sweepTime ? t / sweepTime : 1.f;
-    float f = f0;
-    if (f1 != f0) f = l.exponentialSweep && f0 > 0 && f1 > 0 ? f0 * std::pow(f1 / f0, u) : f0 + (f1 - f0) * u;
+    float t = static_cast<float>(i) * invSr;
+    float f = sweepF;
+    if (i < sweepSamples) sweepF = expSweep ? sweepF * sweepStep : sweepF + sweepStep;
+    else sweepF = f1;
     if (l.vibratoDepth != 0 && l.vibratoRate > 0)
       f *= std::exp2(l.vibratoDepth / 12.f * std::sin(kTwoPi * l.vibratoRate * t));
-    phase += f / sr;
-    phase -= std::floor(phase);
+    phase += f * invSr;
+    if (phase >= 1.f) phase -= std::floor(phase);
     float x = Oscillator(l.wave, phase, l.duty, noise);
     if (sweepLp && (i & 31) == 0) lp.SetCutoff(l.lowPass + (l.lowPassEnd - l.lowPass) * (t / length), sr);
     if (useLp) x = lp.Process(x);
@@ -377,6 +385,21 @@ bool Synth::ParseLoop(std::string_view text, MusicLoopRecord& out, std::string* 
 }
 
 std::map<std::string, AudioClipPtr> Synth::RenderJson(std::string_view text) {
+  // Clips are immutable, so a process that starts the game many times (the test suites)
+  // renders each authored text once.
+  static std::mutex cacheMutex;
+  static std::map<std::string, std::map<std::string, AudioClipPtr>, std::less<>> cache;
+  {
+    std::lock_guard lock(cacheMutex);
+    if (auto it = cache.find(text); it != cache.end()) return it->second;
+  }
+  std::map<std::string, AudioClipPtr> out = RenderJsonUncached(text);
+  std::lock_guard lock(cacheMutex);
+  cache.emplace(std::string(text), out);
+  return out;
+}
+
+std::map<std::string, AudioClipPtr> Synth::RenderJsonUncached(std::string_view text) {
   std::map<std::string, AudioClipPtr> out;
   auto j = json::parse(text, nullptr, false);
   if (j.is_discarded()) {

@@ -126,8 +126,10 @@ class Synth {
   static bool ParseSound(std::string_view json, SoundRecord& out, std::string* error = nullptr);
   static bool ParseLoop(std::string_view json, MusicLoopRecord& out, std::string* error = nullptr);
   /// Renders every record of a JSON text (one, an array, or {"sounds", "loops"}), by name.
-  /// Malformed records are logged and skipped.
+  /// Malformed records are logged and skipped. The same text twice returns the same clips
+  /// (rendered once per process).
   static std::map<std::string, AudioClipPtr> RenderJson(std::string_view json);
+  static std::map<std::string, AudioClipPtr> RenderJsonUncached(std::string_view json);
   /// RenderJson of every *.json file in a folder (assets/audio).
   static std::map<std::string, AudioClipPtr> RenderFolder(const std::filesystem::path& folder);
 
