@@ -44,8 +44,8 @@ void ScrollRect::MoveContent(Vec2 delta) {
   Vec2 actual{0, 0};
   if (s.x > 0) actual.x = std::clamp(c.x + delta.x, r.x - s.x, r.x) - c.x;
   if (s.y > 0) actual.y = std::clamp(c.y + delta.y, r.y - s.y, r.y) - c.y;
-  if (actual.x != delta.x) velocity_.x = 0;
-  if (actual.y != delta.y) velocity_.y = 0;
+  if (std::fabs(actual.x - delta.x) > 1e-3f) velocity_.x = 0;
+  if (std::fabs(actual.y - delta.y) > 1e-3f) velocity_.y = 0;
   if (actual == Vec2{}) return;
   // Parent scales turn canvas units into the content's anchored units.
   const Node* parent = content->GetNode()->Parent();
