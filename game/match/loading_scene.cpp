@@ -45,7 +45,7 @@ void BuildLoading(Scene& scene) {
 
   // Progress bar: a dark base and the fill over it.
   Image* barBase = UiBuild::Panel(overlay->GetNode(), "Progress Base", {0.5f, 0.5f}, {0, -90}, {560, 36}, kOutline, 18);
-  Image* fill = UiBuild::Panel(barBase->GetNode(), "Progress Fill", {0.5f, 0.5f}, {0, 0}, {548, 24}, kGold, 12);
+  Image* fill = UiBuild::Panel(barBase->GetNode(), "Progress Fill", {0.5f, 0.5f}, {0, 0}, {548, 24}, kGold, 0);
   fill->fillAmount = 0;
   screen->loadingProgressImage = fill;
 

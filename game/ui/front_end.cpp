@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/math/color.h"
 #include "engine/platform/localisation.h"
+#include "engine/render/sprite.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -48,7 +49,12 @@ void BuildMenu(Scene& scene) {
   // Main menu: the title and one big play button.
   Node* main = UiBuild::Stretch(root, "Main Menu")->GetNode();
   controller->mainMenu = main;
-  main->AddComponent<Image>()->color = Color(0.03f, 0.04f, 0.08f, 0.55f);
+  // Behind the menu: the first level's evening sky and hills.
+  for (const char* art : {"levels/level1/sky", "levels/level1/layer0", "levels/level1/layer1", "levels/level1/layer2"}) {
+    auto* backdrop = UiBuild::Stretch(main, art)->GetNode()->AddComponent<Image>();
+    backdrop->sprite = Sprite::Load(art);
+    backdrop->raycastTarget = false;
+  }
   Image* badge = UiBuild::Panel(main, "Title Badge", {0.5f, 0.5f}, {0, 150}, {560, 140}, kOutline, 36);
   Image* face = UiBuild::Panel(badge->GetNode(), "Face", {0.5f, 0.5f}, {0, 0}, {540, 120}, kGold, 30);
   UiBuild::Label(face->GetNode(), "Title", "VANTORRA", 84, kOutline);

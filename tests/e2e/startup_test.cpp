@@ -91,3 +91,15 @@ TEST(Startup, LoadingOverlayScreenshot) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(Startup, MainMenuScreenshot) {
+  test::AppHarness h(std::make_shared<SessionPlayerData>(true), RenderBackend::Offscreen);
+  ASSERT_TRUE(h.StepUntil([&] { return !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 600));
+  EXPECT_TRUE(h.SaveScreenshot("main_menu.png"));
+}
+
+}  // namespace
+}  // namespace vt
