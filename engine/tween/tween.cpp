@@ -557,7 +557,9 @@ TweenHandle& TweenHandle::Insert(float atSeconds, TweenHandle tween) {
 
 TweenHandle& TweenHandle::AppendInterval(float seconds) {
   VT_TWEEN_DATA(d) return *this;
-  if (d->isSequence && seconds > 0) d->duration += seconds;
+  if (!d->isSequence || seconds <= 0) return *this;
+  d->lastInsertStart = d->duration;  // a Join after an interval starts with the interval
+  d->duration += seconds;
   return *this;
 }
 
@@ -582,6 +584,7 @@ TweenHandle& TweenHandle::InsertCallback(float atSeconds, std::function<void()> 
   item.start = atSeconds;
   item.callback = std::move(callback);
   d->items.push_back(std::move(item));
+  d->lastInsertStart = atSeconds;
   if (atSeconds > d->duration) d->duration = atSeconds;
   return *this;
 }

@@ -83,10 +83,10 @@ class TweenHandle {
   void Kill(bool complete = false);
 
   // Sequences (a handle made by Tween::Sequence). A tween added to a sequence is driven by
-  // it from then on; adding the same tween twice, or a running top-level tween, is allowed
-  // only before either has advanced.
+  // it from then on (set its delay, loops and ease before adding it); its delay becomes part
+  // of its place on the timeline. Add tweens in the frame they are made, before they advance.
   TweenHandle& Append(TweenHandle tween);
-  /// Starts with the most recently appended item.
+  /// Starts with the most recently added tween, interval or callback.
   TweenHandle& Join(TweenHandle tween);
   TweenHandle& Insert(float atSeconds, TweenHandle tween);
   TweenHandle& AppendInterval(float seconds);

@@ -117,6 +117,19 @@ TEST_F(TweenTest, ASequenceChainsAppendsJoinsIntervalsAndCallbacks) {
   EXPECT_EQ(Tween::ActiveCount(), 0);
 }
 
+TEST_F(TweenTest, JoinStartsWithTheLastItemAndChildDelaysShiftTheirPlace) {
+  float a = 0, b = 0, c = 0;
+  TweenHandle seq = Tween::Sequence();
+  seq.AppendInterval(1).Join(FloatTo(a, 1, 1)).Append(FloatTo(b, 1, 1).SetDelay(0.5f)).Insert(0, FloatTo(c, 1, 0.5f));
+  EXPECT_FLOAT_EQ(seq.Duration(), 2.5f);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(a, 0.5f);  // joined the interval at 0, not placed after it
+  EXPECT_FLOAT_EQ(c, 1);
+  Step(1.25f);  // 1.75: b waits out its delay until 1.5
+  EXPECT_FLOAT_EQ(a, 1);
+  EXPECT_FLOAT_EQ(b, 0.25f);
+}
+
 TEST_F(TweenTest, KillByTargetStopsOrCompletesOnlyThatTargetsTweens) {
   Application app;
   Node* n1 = Node::Create("n1");
