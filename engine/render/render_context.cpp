@@ -72,10 +72,30 @@ void RenderContext::DrawTexture(SDL_Texture* texture, Vec2 center, Vec2 size, fl
   SDL_FRect dst{center.x - pivot.x * size.x, center.y - (1.f - pivot.y) * size.y, size.x, size.y};
   SDL_FPoint c{pivot.x * size.x, (1.f - pivot.y) * size.y};
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-  if (angleDegrees == 0 && flip == 0)
+  if (angleDegrees == 0 && flip == 0) {
     SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
-  else
-    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -angleDegrees, &c, static_cast<SDL_RendererFlip>(flip));
+  } else if (angleDegrees == 0) {
+    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, 0, &c, static_cast<SDL_RendererFlip>(flip));
+  } else {
+    // A turned sprite as a textured quad: the software renderer would otherwise rotate a
+    // whole copy of the texture for every draw.
+    const float rad = angleDegrees * 0.017453292519943295f, cs = std::cos(rad), sn = std::sin(rad);
+    const Vec2 ax{cs, -sn}, ay{sn, cs};  // screen directions of the sprite's x and down
+    const float l = -pivot.x * size.x, r = (1 - pivot.x) * size.x;
+    const float t = -(1 - pivot.y) * size.y, b = pivot.y * size.y;
+    const float u0 = flipX ? 1.f : 0.f, u1 = 1 - u0, v0 = flipY ? 1.f : 0.f, v1 = 1 - v0;
+    SDL_Color col;
+    SDL_GetTextureColorMod(texture, &col.r, &col.g, &col.b);
+    SDL_GetTextureAlphaMod(texture, &col.a);
+    auto corner = [&](float x, float y, float u, float v) {
+      return SDL_Vertex{{center.x + ax.x * x + ay.x * y, center.y + ax.y * x + ay.y * y}, col, {u, v}};
+    };
+    const SDL_Vertex q[4] = {corner(l, t, u0, v0), corner(r, t, u1, v0), corner(r, b, u1, v1), corner(l, b, u0, v1)};
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderGeometry(renderer_, texture, q, 4, idx, 6);
+  }
   ++stats_.drawCalls;
   EndSdl();
 }

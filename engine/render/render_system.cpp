@@ -169,7 +169,22 @@ void RenderSystem::DrawFrame(RenderContext& ctx) {
     const Rect pr = cam->PixelRect();
     const Rect clip{pr.x, static_cast<float>(ctx.Height()) - pr.y - pr.height, pr.width, pr.height};
     ctx.SetClip(&clip);
-    if (cam->clearFlags == Camera::ClearFlags::SolidColor) ctx.FillRect(clip, cam->backgroundColor.WithAlpha(1));
+    if (cam->clearFlags == Camera::ClearFlags::SolidColor) {
+      const bool whole = clip.x <= 0 && clip.y <= 0 && clip.width >= static_cast<float>(ctx.Width()) &&
+                         clip.height >= static_cast<float>(ctx.Height());
+      if (whole) {
+        // A plain clear is far cheaper than a blended fill on the software renderer.
+        const Color c = cam->backgroundColor;
+        ctx.BeginSdl();
+        SDL_SetRenderDrawColor(r, static_cast<Uint8>(std::clamp(c.r, 0.f, 1.f) * 255.f + 0.5f),
+                               static_cast<Uint8>(std::clamp(c.g, 0.f, 1.f) * 255.f + 0.5f),
+                               static_cast<Uint8>(std::clamp(c.b, 0.f, 1.f) * 255.f + 0.5f), 255);
+        SDL_RenderClear(r);
+        ctx.EndSdl();
+      } else {
+        ctx.FillRect(clip, cam->backgroundColor.WithAlpha(1));
+      }
+    }
     for (const DrawItem& it : items) {
       if (!(cam->cullingMask & (1u << (it.renderer->GetNode()->Layer() & 31)))) continue;
       it.renderer->Draw(ctx);

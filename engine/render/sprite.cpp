@@ -70,11 +70,23 @@ Sprite* Sprite::FromSvg(std::string name, std::string svgText, float pixelsPerUn
     h = s->h;
     SDL_FreeSurface(s);
   }
+  auto& reg = Registry();
+  if (auto it = reg.find(name); it != reg.end()) {
+    // Renderers may hold the old one: change it in place, under a new id so caches redraw it.
+    Sprite* s = it->second.get();
+    s->width_ = w;
+    s->height_ = h;
+    s->svg_ = std::move(svgText);
+    s->pixels_.clear();
+    s->pixelsPerUnit = pixelsPerUnit;
+    s->id_ = gNextId++;
+    return s;
+  }
   auto sprite = std::make_unique<Sprite>(name, w, h);
   sprite->svg_ = std::move(svgText);
   sprite->pixelsPerUnit = pixelsPerUnit;
   Sprite* raw = sprite.get();
-  Registry()[name] = std::move(sprite);
+  reg[name] = std::move(sprite);
   return raw;
 }
 
@@ -98,8 +110,14 @@ Sprite* Sprite::FromImageBytes(std::string name, const std::string& bytes, float
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
   sprite->pixelsPerUnit = pixelsPerUnit;
+  auto& reg = Registry();
+  if (auto it = reg.find(name); it != reg.end()) {
+    Sprite* s = it->second.get();
+    *s = std::move(*sprite);
+    return s;
+  }
   Sprite* raw = sprite.get();
-  Registry()[name] = std::move(sprite);
+  reg[name] = std::move(sprite);
   return raw;
 }
 

@@ -40,6 +40,8 @@ class Sprite {
   Vec2 pivot{0.5f, 0.5f};
 
   Sprite(std::string name, int width, int height);
+  Sprite(Sprite&&) = default;
+  Sprite& operator=(Sprite&&) = default;
 
  private:
   std::string name_;
