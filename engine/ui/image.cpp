@@ -35,7 +35,7 @@ void DrawRounded(RenderContext& ctx, const Rect& r, float radius, Color c) {
   for (int corner = 0; corner < 4; ++corner)
     for (int s = 0; s <= kSteps; ++s) {
       // Corners in SDL's y-down space: top-right, top-left, bottom-left, bottom-right.
-      const float a = (-90.f - 90.f * static_cast<float>(corner) - 90.f * static_cast<float>(s) / kSteps) * Mathf::Deg2Rad;
+      const float a = (-90.f * static_cast<float>(corner) - 90.f * static_cast<float>(s) / kSteps) * Mathf::Deg2Rad;
       verts.push_back({{cx[corner] + std::cos(a) * radius, cy[corner] + std::sin(a) * radius}, col, {0, 0}});
     }
   const int ring = static_cast<int>(verts.size()) - 1;
