@@ -12,6 +12,9 @@ namespace vt::test {
 /// Where screenshots go for a person to look at: <build>/screenshots, else a temp folder.
 inline std::filesystem::path ScreenshotDir() {
   const char* b = std::getenv("VT_BUILD_DIR");
+#ifdef VT_TEST_BUILD_DIR
+  if (!b || !*b) b = VT_TEST_BUILD_DIR;
+#endif
   std::filesystem::path dir = b && *b ? std::filesystem::path(b) / "screenshots"
                                       : std::filesystem::temp_directory_path() / "vantorra-screenshots";
   std::filesystem::create_directories(dir);

@@ -51,9 +51,12 @@ class UITest : public ::testing::Test {
     Frame();
   }
   static std::filesystem::path ShotDir() {
-    const char* b = std::getenv("VT_BUILD_DIR");
-    auto dir = b && *b ? std::filesystem::path(b) / "screenshots"
-                       : std::filesystem::temp_directory_path() / "vantorra-screenshots";
+  const char* b = std::getenv("VT_BUILD_DIR");
+#ifdef VT_TEST_BUILD_DIR
+  if (!b || !*b) b = VT_TEST_BUILD_DIR;
+#endif
+  std::filesystem::path dir = b && *b ? std::filesystem::path(b) / "screenshots"
+                                      : std::filesystem::temp_directory_path() / "vantorra-screenshots";
     std::filesystem::create_directories(dir);
     return dir;
   }
