@@ -1,5 +1,7 @@
 #include "game/ui/game_app.h"
 
+#include <chrono>
+
 #include "engine/audio/audio_system.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
@@ -24,6 +26,24 @@
 #include "game/vehicles/vehicle_template.h"
 
 namespace vt {
+
+namespace {
+// Takes the physics world's turns in the frame and times them.
+class PhysicsTimer : public EngineSystem {
+ public:
+  explicit PhysicsTimer(Physics2D& physics) : physics_(physics) {}
+  void StepPhysics(float dt) override {
+    const auto t0 = std::chrono::steady_clock::now();
+    physics_.StepPhysics(dt);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  void DispatchContacts() override { physics_.DispatchContacts(); }
+  double seconds = 0;
+
+ private:
+  Physics2D& physics_;
+};
+}  // namespace
 
 GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   MainManager::Startup();
@@ -61,7 +81,9 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   app_->AddSystem(ui_.get());
   tween_ = std::make_unique<TweenSystem>();
   app_->AddSystem(tween_.get());
-  physics_ = std::make_unique<Physics2D>(*app_);
+  physics_ = std::make_unique<Physics2D>();
+  physicsTimer_ = std::make_unique<PhysicsTimer>(*physics_);
+  app_->AddSystem(physicsTimer_.get());
   audio_ = std::make_unique<AudioSystem>();
   app_->AddSystem(audio_.get());
   app_->AddSystem(render_.get());
@@ -83,9 +105,14 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
 GameApp::~GameApp() {
   TankGame::Running = false;
   app_.reset();
+  physicsTimer_.reset();
   MatchShell::Set(nullptr);
   ShellPlayerData::Set(nullptr);
   LoadingScreen::ResetStatics();
+}
+
+double GameApp::PhysicsSeconds() const {
+  return physicsTimer_ ? static_cast<const PhysicsTimer&>(*physicsTimer_).seconds : 0;
 }
 
 double GameApp::LastRenderSeconds() const { return render_ ? render_->LastFrameStats().totalSeconds : 0; }

@@ -47,6 +47,8 @@ class GameApp {
   void Tick(float dt) { app_->Tick(dt); }
   /// Seconds of the last frame spent drawing (the rest is the game side).
   double LastRenderSeconds() const;
+  /// Seconds spent in physics steps (Box2D and the pose write-back) since start-up.
+  double PhysicsSeconds() const;
   const GameAppOptions& Options() const { return options_; }
 
  private:
@@ -56,6 +58,7 @@ class GameApp {
   std::unique_ptr<UISystem> ui_;
   std::unique_ptr<TweenSystem> tween_;
   std::unique_ptr<Physics2D> physics_;
+  std::unique_ptr<EngineSystem> physicsTimer_;
   std::unique_ptr<AudioSystem> audio_;
   std::unique_ptr<RenderSystem> render_;
 };
