@@ -36,7 +36,11 @@ UISystem::~UISystem() {
 
 UISystem* UISystem::Current() { return gCurrent; }
 
-void UISystem::DrawCanvases(RenderContext& ctx) { CanvasTree::DrawAll(ctx); }
+void UISystem::DrawCanvases(RenderContext& ctx) {
+  // Menus shown or moved during this frame's updates are drawn where they now are.
+  CanvasTree::LayoutAll();
+  CanvasTree::DrawAll(ctx);
+}
 
 Graphic* UISystem::RaycastGraphic(Vec2 screen) const { return CanvasTree::Raycast(screen); }
 
