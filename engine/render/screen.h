@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/math/rect.h"
 
 namespace vt {
 
@@ -8,6 +9,8 @@ struct Screen {
   static inline int width = 1280;
   static inline int height = 720;
   static inline bool fullScreen = false;
+  /// The part of the screen free of notches and rounded corners (all of it on a desktop).
+  static Rect SafeArea() { return {0, 0, static_cast<float>(width), static_cast<float>(height)}; }
 };
 
 }  // namespace vt
