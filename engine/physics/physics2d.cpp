@@ -347,35 +347,42 @@ namespace {
 
 enum class Phase { Enter, Stay, Exit };
 
+
 // Every active component on the collider's node, and on its body's node when that differs.
+// The receiver's own collider and body are passed over: they never handle contacts, and
+// skipping them spares building a Collision2D nobody reads. A callback may destroy either
+// side; the pair's references tell (a destroyed node takes its colliders with it).
 template <class F>
-void ForReceivers(Collider2D* receiver, Rigidbody2D* body, const Ref<Collider2D>& other, F&& f) {
+void ForReceivers(const Ref<Collider2D>& self, const Ref<Collider2D>& other, F&& f) {
+  Collider2D* receiver = self.Get();
+  Rigidbody2D* body = receiver->AttachedRigidbody();
   Node* first = receiver->GetNode();
   Node* second = body ? body->GetNode() : nullptr;
-  Ref<Node> nodes[2] = {first, second != first ? second : nullptr};  // a callback may destroy either
-  for (auto& alive : nodes) {
-    for (size_t i = 0; alive && other && i < alive->ComponentCount(); ++i) {
-      Node* n = alive.Get();
+  Node* nodes[2] = {first, second != first ? second : nullptr};
+  for (Node* n : nodes) {
+    for (size_t i = 0; n && self && other && i < n->ComponentCount(); ++i) {
       Component* c = n->ComponentAt(i);
-      if (!c->IsActiveAndEnabled()) continue;
+      if (c == receiver || c == body || !c->IsActiveAndEnabled()) continue;
       try {
         f(c);
       } catch (const std::exception& e) {
-        Log::Error("contact callback on '{}' threw: {}", alive ? alive->Name() : std::string("?"), e.what());
+        Log::Error("contact callback on '{}' threw: {}", self ? n->Name() : std::string("?"), e.what());
       }
     }
   }
 }
 
-void Deliver(const ContactPair& p, Phase phase) {
+}  // namespace
+
+void Physics2D::Impl::Deliver(ContactPair& p, int phaseIndex, bool refresh) {
+  Phase phase = static_cast<Phase>(phaseIndex);
   for (int s = 0; s < 2; ++s) {
-    Collider2D* self = p.a.Get();
-    Collider2D* other = p.b.Get();
-    if (s == 1) std::swap(self, other);
-    if (!self || !other) return;  // one side is gone: nothing to tell
-    Rigidbody2D* body = self->AttachedRigidbody();
+    const Ref<Collider2D>& selfRef = s == 0 ? p.a : p.b;
+    const Ref<Collider2D>& otherRef = s == 0 ? p.b : p.a;
+    if (!selfRef || !otherRef) return;  // one side is gone: nothing to tell
+    Collider2D* other = otherRef.Get();
     if (p.trigger) {
-      ForReceivers(self, body, s == 0 ? p.b : p.a, [&](Component* c) {
+      ForReceivers(selfRef, otherRef, [&](Component* c) {
         if (phase == Phase::Enter) c->OnTriggerEnter2D(other);
         else if (phase == Phase::Stay) c->OnTriggerStay2D(other);
         else c->OnTriggerExit2D(other);
@@ -383,24 +390,30 @@ void Deliver(const ContactPair& p, Phase phase) {
       continue;
     }
     Collision2D col;
-    col.collider = other;
-    col.otherCollider = self;
-    col.rigidbody = other->AttachedRigidbody();
-    col.otherRigidbody = body;
-    col.node = other->GetNode();
-    float sign = s == 0 ? -1.f : 1.f;  // the normal points from the other side to the receiver
-    col.relativeVelocity = p.relativeVelocity * (s == 0 ? 1.f : -1.f);
-    col.contactCount = p.pointCount;
-    for (int i = 0; i < p.pointCount; ++i) col.contacts[i] = {p.points[i], p.normal * sign, p.separations[i]};
-    ForReceivers(self, body, s == 0 ? p.b : p.a, [&](Component* c) {
+    bool built = false;
+    ForReceivers(selfRef, otherRef, [&](Component* c) {
+      if (!built) {
+        // Contact points of a lasting contact move; read them only for someone who listens.
+        if (refresh && p.contact && p.contact->IsTouching()) FillContactInfo(p, p.contact);
+        refresh = false;
+        Collider2D* self = selfRef.Get();
+        col.collider = other;
+        col.otherCollider = self;
+        col.rigidbody = other->AttachedRigidbody();
+        col.otherRigidbody = self->AttachedRigidbody();
+        col.node = other->GetNode();
+        float sign = s == 0 ? -1.f : 1.f;  // the normal points from the other side to the receiver
+        col.relativeVelocity = p.relativeVelocity * (s == 0 ? 1.f : -1.f);
+        col.contactCount = p.pointCount;
+        for (int i = 0; i < p.pointCount; ++i) col.contacts[i] = {p.points[i], p.normal * sign, p.separations[i]};
+        built = true;
+      }
       if (phase == Phase::Enter) c->OnCollisionEnter2D(col);
       else if (phase == Phase::Stay) c->OnCollisionStay2D(col);
       else c->OnCollisionExit2D(col);
     });
   }
 }
-
-}  // namespace
 
 void Physics2D::DispatchContacts() {
   Impl& m = *impl_;
@@ -415,11 +428,10 @@ void Physics2D::DispatchContacts() {
     p.was = now;
     p.touchedThisStep = false;
     if (!p.a || !p.b) continue;
-    if (stayed && p.contact && p.contact->IsTouching()) m.FillContactInfo(p, p.contact);
-    ContactPair copy = p;  // the callbacks may touch the pair list's contents
-    if (entered) Deliver(copy, Phase::Enter);
-    if (stayed) Deliver(copy, Phase::Stay);
-    if (exited) Deliver(copy, Phase::Exit);
+    // The pair stays where it is: callbacks can only change touch counts and contacts.
+    if (entered) m.Deliver(p, static_cast<int>(Phase::Enter), false);
+    if (stayed) m.Deliver(m.pairs[i], static_cast<int>(Phase::Stay), true);
+    if (exited) m.Deliver(m.pairs[i], static_cast<int>(Phase::Exit), false);
   }
   m.pairs.erase(std::remove_if(m.pairs.begin(), m.pairs.end(),
                                [](const ContactPair& p) { return !p.was && p.touching == 0; }),

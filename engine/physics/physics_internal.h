@@ -98,6 +98,8 @@ struct Physics2D::Impl : b2ContactListener, b2DestructionListener, b2ContactFilt
 
   ContactPair* FindPair(uint64_t ida, uint64_t idb);
   void FillContactInfo(ContactPair& p, b2Contact* c);
+  /// Tells both sides' components about one pair (phase: enter, stay, exit).
+  void Deliver(ContactPair& p, int phase, bool refresh);
   bool Accepts(const Collider2D* c, int mask) const;
   void QueryFixtures(const b2AABB& box);
 

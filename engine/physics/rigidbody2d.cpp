@@ -1,6 +1,7 @@
 #include "engine/physics/rigidbody2d.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/physics_internal.h"
 
@@ -98,6 +99,16 @@ void Rigidbody2D::PullPoseFromNode() {
   lastAngle_ = f.angle;
 }
 
+namespace {
+
+// A rotation about z only (possibly mirrored by y = 180), as bodies and their parents have.
+bool Planar(const Mat3& m) {
+  return std::fabs(m.m[0][2]) < 1e-6f && std::fabs(m.m[1][2]) < 1e-6f && std::fabs(m.m[2][0]) < 1e-6f &&
+         std::fabs(m.m[2][1]) < 1e-6f;
+}
+
+}  // namespace
+
 void Rigidbody2D::PushPoseToNode() {
   Vec2 p = FromB2(body_->GetPosition());
   float a = body_->GetAngle();
@@ -105,7 +116,32 @@ void Rigidbody2D::PushPoseToNode() {
   lastAngle_ = a;
   bool was = Physics2D::syncing_;
   Physics2D::syncing_ = true;
-  GetNode()->SetPoseFromPhysics(p, (mirrored_ ? -a : a) * Rad2Deg, this);
+  Node* n = GetNode();
+  Node* parent = n->Parent();
+  Vec3 local = n->LocalPosition();
+  Vec3 euler = n->LocalEulerAngles();
+  // The usual case, worked out in 2D: no tilt here or above. Anything else goes the general
+  // (and dearer) way through Euler angles.
+  bool flat = euler.x == 0 && (euler.y == 0 || euler.y == 180);
+  if (flat && !parent) {
+    n->SetLocalPosition({p, local.z});
+    n->SetLocalEulerAngles(mirrored_ ? Vec3{0, 180, -a * Rad2Deg} : Vec3{0, 0, a * Rad2Deg});
+  } else if (flat && Planar(parent->WorldLinear())) {
+    const Mat3& l = parent->WorldLinear();
+    const Mat3& r = parent->WorldRotation();
+    Vec3 pp = parent->Position();
+    float det = l.m[0][0] * l.m[1][1] - l.m[0][1] * l.m[1][0];
+    Vec2 d{p.x - pp.x, p.y - pp.y};
+    Vec2 lp{(l.m[1][1] * d.x - l.m[0][1] * d.y) / det, (-l.m[1][0] * d.x + l.m[0][0] * d.y) / det};
+    float parentAngle = std::atan2(-r.m[0][1], r.m[1][1]);
+    bool parentMirrored = r.m[0][0] * r.m[1][1] - r.m[0][1] * r.m[1][0] < 0;
+    float beta = (parentMirrored ? parentAngle - a : a - parentAngle) * Rad2Deg;
+    bool localMirrored = parentMirrored != mirrored_;
+    n->SetLocalPosition({lp, local.z});
+    n->SetLocalEulerAngles(localMirrored ? Vec3{0, 180, -beta} : Vec3{0, 0, beta});
+  } else {
+    n->SetPoseFromPhysics(p, (mirrored_ ? -a : a) * Rad2Deg, this);
+  }
   Physics2D::syncing_ = was;
 }
 

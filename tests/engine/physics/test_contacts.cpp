@@ -124,20 +124,27 @@ TEST_F(ContactTest, ChangingLayerOrMatrixRefiltersAtOnce) {
   EXPECT_LT(crate->Position().y, -1);
 }
 
+// What a Smasher saw; kept outside it because it destroys itself.
+struct SmashReport {
+  int enters = 0;
+  std::string below;  // the node the downward ray hit first
+  int overlaps = 0;
+};
+
 // Looks around and breaks things from inside its contact callback.
 class Smasher : public Component {
  public:
   Physics2D* physics = nullptr;
-  RaycastHit2D below;
-  int overlaps = 0;
-  int enters = 0;
+  SmashReport* report = nullptr;
   bool destroyOtherNow = false;
   void OnCollisionEnter2D(const Collision2D& c) override {
-    ++enters;
+    ++report->enters;
     Vec3 p = GetNode()->Position();
-    below = physics->Raycast({p.x, p.y}, {0, -1}, 5, LayerMask::kEverything & ~LayerMask::Bit(GetNode()->Layer()));
+    RaycastHit2D below =
+        physics->Raycast({p.x, p.y}, {0, -1}, 5, LayerMask::kEverything & ~LayerMask::Bit(GetNode()->Layer()));
+    report->below = below ? below.node->Name() : "";
     std::vector<Collider2D*> near;
-    overlaps = physics->OverlapCircle({p.x, p.y}, 2, LayerMask::kEverything, near);
+    report->overlaps = physics->OverlapCircle({p.x, p.y}, 2, LayerMask::kEverything, near);
     if (c.rigidbody) c.rigidbody->SetSimulated(false);
     if (destroyOtherNow) World::Current()->DestroyImmediate(c.collider->GetNode());
     Destroy(GetNode());
@@ -147,32 +154,31 @@ class Smasher : public Component {
 TEST_F(ContactTest, CallbacksMayQueryAndRemoveBodiesSafely) {
   Box("Ground", {0, -0.5f}, {40, 1}, RigidbodyType2D::Static, "Ground");
   Node* plank = Box("Plank", {0, 0.25f}, {4, 0.5f}, RigidbodyType2D::Dynamic, "Default");
-  Node* rock = Box("Rock", {10, 0.25f}, {2, 0.5f}, RigidbodyType2D::Dynamic, "Default");
-  std::vector<Smasher*> smashers;
+  Box("Rock", {10, 0.25f}, {2, 0.5f}, RigidbodyType2D::Dynamic, "Default");
+  SmashReport reports[3];
   std::vector<Ref<Node>> balls;
   // Two balls land on the plank in the same step; one lands on the rock and deletes it at once.
-  for (Vec2 at : {Vec2{-1, 2}, Vec2{1, 2}, Vec2{10, 2}}) {
-    Node* b = Ball("Ball", at, 0.25f, "Scrap");
+  Vec2 drops[3] = {{-1, 2}, {1, 2}, {10, 2}};
+  for (int i = 0; i < 3; ++i) {
+    Node* b = Ball("Ball", drops[i], 0.25f, "Scrap");
     auto* s = b->AddComponent<Smasher>();
     s->physics = &physics;
-    s->destroyOtherNow = at.x == 10;
-    smashers.push_back(s);
+    s->report = &reports[i];
+    s->destroyOtherNow = i == 2;
     balls.emplace_back(b);
   }
-  driver.RunUntil([&] { return smashers[0]->enters > 0; }, 200);
-  ASSERT_EQ(smashers[0]->enters, 1);
-  EXPECT_EQ(smashers[0]->below.node, plank) << "the query saw the world as it was after the step";
-  EXPECT_GE(smashers[0]->overlaps, 3);
-  EXPECT_EQ(smashers[1]->enters, 1) << "the second ball still hears about its landing";
+  driver.RunUntil([&] { return reports[0].enters > 0; }, 200);
+  ASSERT_EQ(reports[0].enters, 1);
+  EXPECT_EQ(reports[0].below, "Plank") << "the query saw the world as it was after the step";
+  EXPECT_GE(reports[0].overlaps, 3);
+  EXPECT_EQ(reports[1].enters, 1) << "the second ball still hears about its landing";
   EXPECT_FALSE(plank->GetComponent<Rigidbody2D>()->Simulated());
-  EXPECT_EQ(smashers[2]->enters, 1);
-  driver.RunFrames(1);
+  EXPECT_EQ(reports[2].enters, 1);
   for (auto& b : balls) EXPECT_FALSE(b) << "destroyed at the end of the frame";
   EXPECT_EQ(physics.OverlapPoint({10, 0.25f}), nullptr) << "the rock is gone";
   Run(0.5f);
   EXPECT_NEAR(plank->Position().y, 0.25f, 0.05f) << "a switched-off body stays where it was";
   EXPECT_EQ(physics.Raycast({0, 3}, {0, -1}, 5).node->Name(), "Ground") << "and takes no part in queries";
-  (void)rock;
 }
 
 TEST_F(ContactTest, ColliderCastInPlaceFindsWhatItOverlapsButNotItsOwnBody) {
