@@ -4,7 +4,8 @@
 namespace vt {
 
 /// Two bodies pinned at a point, free to turn about it, with an optional motor and angle
-/// limits (degrees, body B's angle relative to body A's since the joint was made).
+/// limits (degrees, body B's angle relative to body A's since the joint was made). The
+/// motor turns body B relative to body A, counter-clockwise for a positive speed.
 class HingeJoint2D : public Joint2D {
  public:
   bool UseMotor() const { return useMotor_; }

@@ -63,7 +63,11 @@ void Joint2D::Build() {
   b2Body* b = nullptr;
   if (hasConnected_) {
     Rigidbody2D* rb = connected_.Get();
-    if (!rb || !rb->body_ || rb == ra) return;  // wait for it (a destroyed one never comes back)
+    if (!rb) {
+      pending_ = false;  // the connected body was destroyed: this joint has nothing to hold
+      return;
+    }
+    if (!rb->body_ || rb == ra) return;  // wait until it is in the world
     b = rb->body_;
   } else {
     b = PhysicsAccess::Impl(*world_).ground;

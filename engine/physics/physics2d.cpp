@@ -245,7 +245,7 @@ void Physics2D::Flush() {
       continue;
     }
     j->Build();
-    if (!j->joint_) m.pendingJoints[w++] = m.pendingJoints[i];  // a body is not there yet
+    if (!j->joint_ && j->pending_) m.pendingJoints[w++] = m.pendingJoints[i];  // a body is not there yet
   }
   m.pendingJoints.resize(w);
   m.dirty = !m.pendingColliders.empty() || !m.massDirty.empty();

@@ -86,6 +86,36 @@ TEST_F(BodyTest, MovingANodeFromOutsideCarriesItsBodiesAndKeepsVelocity) {
   EXPECT_NEAR(Mathf::DeltaAngle(tank->EulerAngles().z, 20), 0, 1e-2f);
 }
 
+TEST_F(BodyTest, CollidersJoinTheNearestBodyWhicheverComesFirstAndFallBackWhenItGoes) {
+  physics.SetGravity({0, 0});
+  // The collider is added before the body on the same node, and a child collider below.
+  Node* hull = Node::Create("Hull");
+  hull->SetPosition({0, 0, 0});
+  auto* own = hull->AddComponent<BoxCollider2D>();
+  Node* gun = hull->CreateChild("Gun");
+  gun->SetLocalPosition({1.5f, 0, 0});
+  auto* barrel = gun->AddComponent<BoxCollider2D>();
+  barrel->SetSize({1, 0.2f});
+  physics.Flush();
+  EXPECT_EQ(own->AttachedRigidbody(), nullptr) << "static until a body turns up";
+  auto* body = hull->AddComponent<Rigidbody2D>();
+  physics.Flush();
+  EXPECT_EQ(own->AttachedRigidbody(), body);
+  EXPECT_EQ(barrel->AttachedRigidbody(), body);
+  body->SetVelocity({2, 0});
+  Run(1);
+  EXPECT_NEAR(gun->Position().x, 3.5f, 0.02f);
+  EXPECT_EQ(physics.OverlapPoint({3.9f, 0}), barrel);
+
+  Destroy(body);
+  driver.RunFrames(1);
+  physics.Flush();
+  EXPECT_EQ(barrel->AttachedRigidbody(), nullptr);
+  Run(0.5f);
+  EXPECT_EQ(physics.OverlapPoint({3.9f, 0}), barrel) << "left standing where the body was";
+  EXPECT_EQ(physics.BodyCount(), 0);
+}
+
 TEST_F(BodyTest, MassIsWhatIsSetWhateverTheColliderSize) {
   Node* big = Box("Big", {0, 0}, {4, 4}, RigidbodyType2D::Dynamic);
   Node* small = Box("Small", {10, 0}, {1, 1}, RigidbodyType2D::Dynamic);
