@@ -3,13 +3,14 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/data/records.h"
+#include "game/vehicles/art.h"
 
 namespace vt {
 
 namespace {
 void Dress(const SpriteName& name, std::initializer_list<SpriteRenderer*> renderers) {
   if (name.empty()) return;
-  Sprite* s = Sprite::Load(name);
+  Sprite* s = LoadArt(name);
   if (!s) return;
   for (SpriteRenderer* r : renderers)
     if (r) r->sprite = s;

@@ -11,6 +11,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/data/variables.h"
+#include "game/vehicles/art.h"
 #include "game/vehicles/chain.h"
 
 namespace vt {
@@ -134,7 +135,7 @@ void TankContainer::SetSkin(const TankSkin& skin) {
   for (int i = 0; i < SlotCount; ++i) {
     auto& sprites = SlotSprites(static_cast<Slot>(i));
     if (sprites.empty() || names[i]->empty()) continue;
-    Sprite* s = Sprite::Load(*names[i]);
+    Sprite* s = LoadArt(*names[i]);
     if (!s) continue;
     for (SpriteRenderer* r : sprites)
       if (r) r->sprite = s;

@@ -6,6 +6,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "game/data/records.h"
+#include "game/vehicles/art.h"
 #include "game/vehicles/vehicle_world.h"
 
 namespace vt {
@@ -26,7 +27,7 @@ void TouchScreenController::SetBooster(const Booster* booster) {
   boosterButton->SetActive(false);
   if (!booster || booster->Count <= 0 || booster->activationType != BoosterGameplayActivation::Active) return;
   if (boosterButtonIcon) {
-    if (Sprite* icon = Sprite::Load(booster->inGameIcon)) {
+    if (Sprite* icon = LoadArt(booster->inGameIcon)) {
       boosterButtonIcon->sprite = icon;
       boosterButtonIcon->SetNativeSize();
     }

@@ -17,6 +17,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/audio/audio_map.h"
 #include "game/data/variables.h"
+#include "game/vehicles/art.h"
 #include "game/vehicles/chain.h"
 #include "game/vehicles/driver.h"
 #include "game/vehicles/rigidbody_rotation_constraint.h"
@@ -107,7 +108,7 @@ class Builder {
 
   SpriteRenderer* AddSprite(Node* n, const std::string& sprite, float order) {
     auto* r = n->AddComponent<SpriteRenderer>();
-    r->sprite = Sprite::Load(sprite);
+    r->sprite = LoadArt(sprite);
     r->SetSortingLayerName(VehicleTemplates::kSortingLayer);
     r->sortingOrder = static_cast<int>(order * 10);
     tank_->spriteRenderers.push_back(r);
@@ -204,7 +205,7 @@ class Builder {
       body->SetMass(mass);
       tank_->rigidbodies.push_back(body);
       auto* c = n->AddComponent<CircleCollider2D>();
-      c->SetRadius(w.value("radius", 0.2f));
+      c->SetRadius(w.value("collider", w.value("radius", 0.2f)));
       c->SetFriction(friction);
       tank_->collider2Ds.push_back(c);
       auto* r = AddSprite(n, ArtName(w.at("svg")), w.value("order", 3.f));
@@ -378,9 +379,11 @@ class Builder {
     holder->AddComponent<AntiRotation>();
     Node* base = MakeNode("HealthBarBase", holder, {0, 0});
     auto* br = AddSprite(base, "vehicles/healthBarBase", 20);
+    br->SetSortingLayerName("WorldUI");
     br->size = {width + 0.08f, 0.18f};
     Node* bar = MakeNode("HealthBar", base, {-width / 2, 0});
     auto* r = AddSprite(bar, "vehicles/healthBar", 21);
+    r->SetSortingLayerName("WorldUI");
     r->size = {width, 0.1f};
     r->pivot = {0, 0.5f};
     tank_->healthBar = bar;

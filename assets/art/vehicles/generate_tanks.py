@@ -18,6 +18,9 @@ STROKE = 5.0  # ~2.5 screen px at the match camera's zoom
 TYRE = "#2c2e35"
 TYRE_LIGHT = "#474a54"
 
+TRACK = 0.15  # track thickness (Chain.size)
+SAG = 0.05    # how far the road wheels ride up on their springs when the tank stands
+
 SLOTS = ["gun", "gunRecoil", "turret", "chassisLower", "chassisTop", "cogwheel", "smallWheel", "wheel", "suspension"]
 
 
@@ -654,6 +657,8 @@ def template(key, t, sizes):
     wheels.append(dict(slot="cogwheel", pos=v2(t["sprocket"][0], t["sprocket"][1]), radius=t["sprocket"][2], drive=True))
     wheels.append(dict(slot="smallWheel", pos=v2(t["idler"][0], t["idler"][1]), radius=t["idler"][2], drive=True))
     for w in wheels:
+        # the track runs around the wheel, so the ground meets the track's outer face
+        w["collider"] = round(w["radius"] + TRACK, 4)
         w["svg"] = art + w["slot"] + ".svg"
         w["size"] = sizes[w["slot"]]
         w["order"] = 3
@@ -668,7 +673,8 @@ def template(key, t, sizes):
             angles = [160, 180]
         if j == len(road) - 1:
             angles = [180, 200]
-        wps.append(dict(pos=v2(x, wy), angles=angles, offset=r))
+        # raised by the suspension's sag under the tank's weight, so the track hugs the wheels
+        wps.append(dict(pos=v2(x, wy + SAG), angles=angles, offset=r))
     wps.append(dict(pos=v2(sx, sy), angles=[225, 270, 315, 0], offset=sr))
     lower = t["lower"]
     top = t["top"]
@@ -703,6 +709,50 @@ def template(key, t, sizes):
     }
 
 
+def inner_of(text, prefix):
+    import re
+    body = re.search(r"<svg[^>]*>(.*)</svg>", text, re.S).group(1)
+    return body.replace('id="', f'id="{prefix}').replace("url(#", f"url(#{prefix}")
+
+
+def track_band(tpl):
+    """The track as the game draws it: a strip around the way points."""
+    wps = tpl["track"]["waypoints"] + [tpl["track"]["waypoints"][0]]
+    inner, outer = [], []
+    for w in wps:
+        for a in w["angles"]:
+            r = math.radians(a)
+            d = (math.sin(r), math.cos(r))
+            inner.append((w["pos"][0] + d[0] * w["offset"], w["pos"][1] + d[1] * w["offset"]))
+            outer.append((w["pos"][0] + d[0] * (w["offset"] + 0.15), w["pos"][1] + d[1] * (w["offset"] + 0.15)))
+    out = ""
+    for i in range(len(inner) - 1):
+        out += poly([inner[i], outer[i], outer[i + 1], inner[i + 1]], "#33353d", stroke="#33353d", sw=1)
+    return out
+
+
+def preview(tpl, parts, key, k):
+    """The whole tank in one picture (garage and card previews)."""
+    def place(slot, x, y, rot=0.0, n=0):
+        return (f'<g transform="translate({fmt(x * PX)},{fmt(-y * PX)}) rotate({fmt(-rot)})">'
+                f'{inner_of(parts[slot], f"{slot}{n}")}</g>')
+    items = []
+    for sp in tpl["sprites"]:
+        if sp["slot"] != "turret":
+            items.append((sp["order"], place(sp["slot"], *sp["pos"])))
+    for n, w in enumerate(tpl["wheels"]):
+        items.append((w["order"], place(w["slot"], *w["pos"], n=n)))
+    items.append((4.5, track_band(tpl)))
+    tu = tpl["turret"]["pos"]
+    b = tpl["barrel"]
+    bx, by = tu[0] + b["pos"][0], tu[1] + b["pos"][1]
+    items.append((8, f'<g transform="translate({fmt(bx * PX)},{fmt(-by * PX)}) rotate({fmt(-b["angle"])})">'
+                     f'{inner_of(parts["gun"], "gunA")}{inner_of(parts["gunRecoil"], "gunB")}</g>'))
+    items.append((9, place("turret", *tu)))
+    items.sort(key=lambda it: it[0])
+    return svg(1.9, 1.2, "".join(it[1] for it in items))
+
+
 def main():
     for key, t in TANKS.items():
         sizes = None
@@ -714,6 +764,8 @@ def main():
                 sizes = {slot: svg_size(text) for slot, text in parts.items()}
         tpl = template(key, t, sizes)
         write(os.path.join(ASSETS, "vehicles", key + ".json"), json.dumps(tpl, indent=1) + "\n")
+        for k, paint in enumerate(PAINTS[key]):
+            write(os.path.join(HERE, key, f"skin{k}", "preview.svg"), preview(tpl, draw_parts(key, t, paint), key, k))
     for name, text in shared_sprites().items():
         write(os.path.join(HERE, name), text)
 
