@@ -10,7 +10,7 @@
 namespace vt::test {
 namespace {
 
-using BodyTest = PhysicsTest;
+using PhysicsBodies = PhysicsTest;
 
 // Moves its kinematic body along +x each fixed step through MovePosition.
 class Conveyor : public Component {
@@ -22,7 +22,7 @@ class Conveyor : public Component {
   }
 };
 
-TEST_F(BodyTest, KinematicBodiesPushDynamicOnesAndKeepTheirPath) {
+TEST_F(PhysicsBodies, KinematicBodiesPushDynamicOnesAndKeepTheirPath) {
   for (bool byMove : {true, false}) {
     SCOPED_TRACE(byMove ? "MovePosition" : "velocity");
     float y = byMove ? 0 : 10;  // two lanes in one world
@@ -47,7 +47,7 @@ TEST_F(BodyTest, KinematicBodiesPushDynamicOnesAndKeepTheirPath) {
   }
 }
 
-TEST_F(BodyTest, MovingANodeFromOutsideCarriesItsBodiesAndKeepsVelocity) {
+TEST_F(PhysicsBodies, MovingANodeFromOutsideCarriesItsBodiesAndKeepsVelocity) {
   physics.SetGravity({0, 0});
   Node* tank = Box("Tank", {0, 0}, {2, 1}, RigidbodyType2D::Dynamic);
   Node* wheel = Ball("Wheel", {1, -1}, 0.3f, "Default", tank);
@@ -86,7 +86,7 @@ TEST_F(BodyTest, MovingANodeFromOutsideCarriesItsBodiesAndKeepsVelocity) {
   EXPECT_NEAR(Mathf::DeltaAngle(tank->EulerAngles().z, 20), 0, 1e-2f);
 }
 
-TEST_F(BodyTest, CollidersJoinTheNearestBodyWhicheverComesFirstAndFallBackWhenItGoes) {
+TEST_F(PhysicsBodies, CollidersJoinTheNearestBodyWhicheverComesFirstAndFallBackWhenItGoes) {
   physics.SetGravity({0, 0});
   // The collider is added before the body on the same node, and a child collider below.
   Node* hull = Node::Create("Hull");
@@ -116,7 +116,7 @@ TEST_F(BodyTest, CollidersJoinTheNearestBodyWhicheverComesFirstAndFallBackWhenIt
   EXPECT_EQ(physics.BodyCount(), 0);
 }
 
-TEST_F(BodyTest, MassIsWhatIsSetWhateverTheColliderSize) {
+TEST_F(PhysicsBodies, MassIsWhatIsSetWhateverTheColliderSize) {
   Node* big = Box("Big", {0, 0}, {4, 4}, RigidbodyType2D::Dynamic);
   Node* small = Box("Small", {10, 0}, {1, 1}, RigidbodyType2D::Dynamic);
   physics.Flush();
@@ -160,7 +160,7 @@ class TiltLimit : public Component {
   int id_ = 0;
 };
 
-TEST_F(BodyTest, PostStepHookHoldsTheTiltAndStopsWithItsOwner) {
+TEST_F(PhysicsBodies, PostStepHookHoldsTheTiltAndStopsWithItsOwner) {
   physics.SetGravity({0, 0});
   Node* tank = Box("Tank", {0, 0}, {2, 1}, RigidbodyType2D::Dynamic);
   auto* limiter = tank->AddComponent<TiltLimit>();
@@ -180,7 +180,7 @@ TEST_F(BodyTest, PostStepHookHoldsTheTiltAndStopsWithItsOwner) {
   EXPECT_LT(rb->Rotation(), -100) << "without the hook it turns freely";
 }
 
-TEST_F(BodyTest, SwitchedOffBodiesFollowTheirNodeAndComeBackWhereTheyAre) {
+TEST_F(PhysicsBodies, SwitchedOffBodiesFollowTheirNodeAndComeBackWhereTheyAre) {
   Box("Floor", {0, -0.5f}, {60, 1}, RigidbodyType2D::Static, "Ground");
   Node* hat = Box("Hat", {0, 3}, {0.5f, 0.5f}, RigidbodyType2D::Dynamic);
   auto* rb = hat->GetComponent<Rigidbody2D>();
@@ -221,7 +221,7 @@ std::vector<Vec2> GroundOutline(float center) {
   return points;
 }
 
-TEST_F(BodyTest, ReplacingTheGroundOutlineKeepsRestingBodiesResting) {
+TEST_F(PhysicsBodies, ReplacingTheGroundOutlineKeepsRestingBodiesResting) {
   Node* ground = Node::Create("Ground");
   ground->SetLayer(L("Ground"));
   auto* poly = ground->AddComponent<PolygonCollider2D>();

@@ -4,9 +4,9 @@
 namespace vt::test {
 namespace {
 
-using ContactTest = PhysicsTest;
+using PhysicsContacts = PhysicsTest;
 
-TEST_F(ContactTest, TriggerReportsEnterStayExitOnceEachToColliderAndBodyNodes) {
+TEST_F(PhysicsContacts, TriggerReportsEnterStayExitOnceEachToColliderAndBodyNodes) {
   Node* zone = Box("Zone", {0, 0}, {4, 1}, RigidbodyType2D::Static);
   zone->GetComponent<Collider2D>()->SetIsTrigger(true);
   auto* zoneLog = zone->AddComponent<ContactLog>();
@@ -34,7 +34,7 @@ TEST_F(ContactTest, TriggerReportsEnterStayExitOnceEachToColliderAndBodyNodes) {
   EXPECT_EQ(zoneLog->Count("TriggerStay"), shellLog->Count("TriggerStay"));
 }
 
-TEST_F(ContactTest, CollisionCarriesTheOtherSideAndContactSeenFromTheReceiver) {
+TEST_F(PhysicsContacts, CollisionCarriesTheOtherSideAndContactSeenFromTheReceiver) {
   Node* ground = Box("Ground", {0, -0.5f}, {20, 1}, RigidbodyType2D::Static, "Ground");
   auto* groundLog = ground->AddComponent<ContactLog>();
   Node* box = Box("Crate", {0, 2}, {1, 1}, RigidbodyType2D::Dynamic);
@@ -63,7 +63,7 @@ TEST_F(ContactTest, CollisionCarriesTheOtherSideAndContactSeenFromTheReceiver) {
   EXPECT_EQ(groundLog->Count("CollisionExit"), 1);
 }
 
-TEST_F(ContactTest, LayerMatrixDecidesWhichPairsCollide) {
+TEST_F(PhysicsContacts, LayerMatrixDecidesWhichPairsCollide) {
   struct Pair {
     const char* falling;
     const char* resting;
@@ -101,7 +101,7 @@ TEST_F(ContactTest, LayerMatrixDecidesWhichPairsCollide) {
   }
 }
 
-TEST_F(ContactTest, ChangingLayerOrMatrixRefiltersAtOnce) {
+TEST_F(PhysicsContacts, ChangingLayerOrMatrixRefiltersAtOnce) {
   Node* ground = Box("Ground", {0, -0.5f}, {20, 1}, RigidbodyType2D::Static, "Ground");
   Node* crate = Box("Crate", {0, 0.5f}, {1, 1}, RigidbodyType2D::Dynamic, "Scrap");
   Node* ball = Ball("Ball", {5, 0.5f}, 0.5f, "PlayerTank");
@@ -151,7 +151,7 @@ class Smasher : public Component {
   }
 };
 
-TEST_F(ContactTest, CallbacksMayQueryAndRemoveBodiesSafely) {
+TEST_F(PhysicsContacts, CallbacksMayQueryAndRemoveBodiesSafely) {
   Box("Ground", {0, -0.5f}, {40, 1}, RigidbodyType2D::Static, "Ground");
   Node* plank = Box("Plank", {0, 0.25f}, {4, 0.5f}, RigidbodyType2D::Dynamic, "Default");
   Box("Rock", {10, 0.25f}, {2, 0.5f}, RigidbodyType2D::Dynamic, "Default");
@@ -181,7 +181,7 @@ TEST_F(ContactTest, CallbacksMayQueryAndRemoveBodiesSafely) {
   EXPECT_EQ(physics.Raycast({0, 3}, {0, -1}, 5).node->Name(), "Ground") << "and takes no part in queries";
 }
 
-TEST_F(ContactTest, ColliderCastInPlaceFindsWhatItOverlapsButNotItsOwnBody) {
+TEST_F(PhysicsContacts, ColliderCastInPlaceFindsWhatItOverlapsButNotItsOwnBody) {
   Node* tank = Box("Tank", {0, 0}, {2, 1}, RigidbodyType2D::Kinematic, "PlayerTank");
   Node* saw = tank->CreateChild("Saw");
   saw->SetLayer(L("PlayerTank"));

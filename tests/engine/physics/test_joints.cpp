@@ -7,9 +7,9 @@
 namespace vt::test {
 namespace {
 
-using JointTest = PhysicsTest;
+using PhysicsJoints = PhysicsTest;
 
-TEST_F(JointTest, HingeSwingsAboutItsAnchorWithinItsLimitsAndUnderItsMotor) {
+TEST_F(PhysicsJoints, HingeSwingsAboutItsAnchorWithinItsLimitsAndUnderItsMotor) {
   // Three arms pinned to the world at their left end, starting level.
   Node* free = Box("Free", {1, 0}, {2, 0.2f}, RigidbodyType2D::Dynamic);
   Node* limited = Box("Limited", {11, 0}, {2, 0.2f}, RigidbodyType2D::Dynamic);
@@ -37,7 +37,7 @@ TEST_F(JointTest, HingeSwingsAboutItsAnchorWithinItsLimitsAndUnderItsMotor) {
   EXPECT_NEAR(driven->GetComponent<Rigidbody2D>()->AngularVelocity(), -90, 1);
 }
 
-TEST_F(JointTest, SpringHangsAtRestLengthPlusItsStretchAndARodDoesNotStretch) {
+TEST_F(PhysicsJoints, SpringHangsAtRestLengthPlusItsStretchAndARodDoesNotStretch) {
   Node* anchor = Box("Hook", {0, 10}, {0.2f, 0.2f}, RigidbodyType2D::Static);
   Node* weight = Box("Weight", {0, 8}, {0.5f, 0.5f}, RigidbodyType2D::Dynamic);
   weight->GetComponent<Rigidbody2D>()->SetMass(3);

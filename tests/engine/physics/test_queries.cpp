@@ -4,9 +4,9 @@
 namespace vt::test {
 namespace {
 
-class QueryTest : public PhysicsTest {
+class PhysicsQueries : public PhysicsTest {
  protected:
-  QueryTest() {
+  PhysicsQueries() {
     // Unit boxes centred at x = 3, 6, 9 on three layers, and a trigger at x = 12.
     Box("Ground3", {3, 0}, {1, 1}, RigidbodyType2D::Static, "Ground");
     Box("Enemy6", {6, 0}, {1, 1}, RigidbodyType2D::Kinematic, "EnemyTank");
@@ -21,7 +21,7 @@ class QueryTest : public PhysicsTest {
   }
 };
 
-TEST_F(QueryTest, RaycastListsEveryHitNearestFirstWithinMaskAndLength) {
+TEST_F(PhysicsQueries, RaycastListsEveryHitNearestFirstWithinMaskAndLength) {
   struct Case {
     const char* what;
     Vec2 origin;
@@ -56,7 +56,7 @@ TEST_F(QueryTest, RaycastListsEveryHitNearestFirstWithinMaskAndLength) {
   EXPECT_EQ(physics.Raycast({0, 0}, {1, 0}, 20, all, hits), 3) << "the trigger is left out";
 }
 
-TEST_F(QueryTest, CircleCastSweepsItsWidthAndSortsByDistance) {
+TEST_F(PhysicsQueries, CircleCastSweepsItsWidthAndSortsByDistance) {
   std::vector<RaycastHit2D> hits;
   // Just over the tops of the boxes: the thin ray misses, the circle grazes their corners.
   EXPECT_EQ(physics.Raycast({0, 0.9f}, {1, 0}, 20, LayerMask::kEverything, hits), 0);
@@ -76,7 +76,7 @@ TEST_F(QueryTest, CircleCastSweepsItsWidthAndSortsByDistance) {
   EXPECT_EQ(in.distance, 0);
 }
 
-TEST_F(QueryTest, OverlapsHonourMasksAndEachColliderComesOnce) {
+TEST_F(PhysicsQueries, OverlapsHonourMasksAndEachColliderComesOnce) {
   std::vector<Collider2D*> found;
   EXPECT_EQ(physics.OverlapCircle({4.5f, 0}, 1.1f, LayerMask::kEverything, found), 2);
   EXPECT_EQ(physics.OverlapCircle({4.5f, 0}, 1.1f, LayerMask::GetMask("EnemyTank"), found), 1);
@@ -100,7 +100,7 @@ TEST_F(QueryTest, OverlapsHonourMasksAndEachColliderComesOnce) {
   EXPECT_EQ(physics.OverlapPoint({1.5f, 5.5f}), poly);
 }
 
-TEST_F(QueryTest, EdgesAreHitFromBothSides) {
+TEST_F(PhysicsQueries, EdgesAreHitFromBothSides) {
   Node* line = Node::Create("Line");
   line->SetPosition({0, 10, 0});
   line->AddComponent<EdgeCollider2D>()->SetPoints({{-5, 0}, {0, 1}, {5, 0}});
@@ -109,7 +109,7 @@ TEST_F(QueryTest, EdgesAreHitFromBothSides) {
   EXPECT_EQ(physics.OverlapPoint({0, 10.5f}), nullptr) << "a line has no inside";
 }
 
-TEST(LayerMaskNames, EveryLayerTheGameUsesHasANameAndABit) {
+TEST(PhysicsLayerNames, EveryLayerTheGameUsesHasANameAndABit) {
   Physics2D physics;
   int seen = 0;
   for (const char* name : {"Default", "Ground", "PlayerTank", "PlayerTankRight", "EnemyTank", "EnemyTankMain",
@@ -126,7 +126,7 @@ TEST(LayerMaskNames, EveryLayerTheGameUsesHasANameAndABit) {
   EXPECT_EQ(LayerMask::GetMask("Ground", "Scrap"), LayerMask::Bit(1) | LayerMask::Bit(LayerMask::NameToLayer("Scrap")));
 }
 
-TEST(LayerTable, MalformedTextIsRefusedAndTheTableKept) {
+TEST(PhysicsLayerTable, MalformedTextIsRefusedAndTheTableKept) {
   Physics2D physics;
   int ground = LayerMask::NameToLayer("Ground");
   EXPECT_FALSE(PhysicsLayers::LoadFromJson("{\"layers\": 5}"));

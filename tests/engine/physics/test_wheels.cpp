@@ -73,9 +73,9 @@ Car MakeCar(Vec2 pos, float angle, float motorSpeed) {
 
 float HillY(float x) { return x * std::tan(kSlope * Mathf::Deg2Rad); }
 
-using WheelTest = PhysicsTest;
+using PhysicsWheels = PhysicsTest;
 
-TEST(WheelMotor, SignDecidesTheDirectionOnASlope) {
+TEST(PhysicsWheelMotor, SignDecidesTheDirectionOnASlope) {
   struct Case {
     float speed;
     float dirX;  // expected direction of travel
@@ -112,7 +112,7 @@ TEST(WheelMotor, SignDecidesTheDirectionOnASlope) {
   }
 }
 
-TEST_F(WheelTest, SuspensionCompressesUnderLoadAndSettles) {
+TEST_F(PhysicsWheels, SuspensionCompressesUnderLoadAndSettles) {
   Flat();
   Car car = MakeCar({0, 0.9f}, 0, 0);
   Run(3);
@@ -138,7 +138,7 @@ TEST_F(WheelTest, SuspensionCompressesUnderLoadAndSettles) {
   EXPECT_LT(car.body->Velocity().Magnitude(), 0.01f);
 }
 
-TEST_F(WheelTest, DestroyingAJointMidRunFreesTheWheel) {
+TEST_F(PhysicsWheels, DestroyingAJointMidRunFreesTheWheel) {
   Flat();
   // A kinematic chassis held in the air; the wheel hangs from it on its spring.
   Car car = MakeCar({0, 5}, 0, 360);
@@ -161,7 +161,7 @@ TEST_F(WheelTest, DestroyingAJointMidRunFreesTheWheel) {
   EXPECT_NEAR(wheel->Position().y, 0.35f, 0.05f) << "and lands on the ground";
 }
 
-TEST_F(WheelTest, MirroredCarKeepsItsShapeAndDrivesByTheSameSign) {
+TEST_F(PhysicsWheels, MirroredCarKeepsItsShapeAndDrivesByTheSameSign) {
   Flat();
   Car car = MakeCar({0, 0.9f}, 0, 0);
   Run(1);
