@@ -20,7 +20,7 @@ play: build
 	$(BUILD)/apps/vantorra $(ARGS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	cd $(BUILD) && ctest --output-on-failure --timeout 600 -j $(JOBS) $(CTEST_ARGS)
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
