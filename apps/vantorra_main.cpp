@@ -10,7 +10,6 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
-#include "game/match/shell_player_data.h"
 #include "game/ui/game_app.h"
 
 int main(int argc, char** argv) {
@@ -35,8 +34,6 @@ int main(int argc, char** argv) {
   options.fullscreen = fullscreen && !windowed;
   options.dataDir = dataDir;
   options.language = lang;
-  // Progress is kept for this session only until the save-backed player data drives the shell.
-  options.playerData = std::make_shared<vt::SessionPlayerData>(false);
   vt::GameApp game(options);
   if (!game.Render().Window()) {
     std::fprintf(stderr, "vantorra: no window could be opened\n");

@@ -29,6 +29,7 @@ void LoadingScreen::ResetStatics() {
   pendingProgress_ = 0;
   isLoading_ = false;
   menuLoaded_ = false;
+  menuLoading_ = false;
   lastPassSeconds_ = 0;
   passCount_ = 0;
 }
@@ -227,8 +228,10 @@ Routine LoadingScreen::LoadMenu() {
     Log::Error("loading the menu failed: no scene \"Menu\"");
     co_return;
   }
+  menuLoading_ = true;
   AsyncOperation op = world->LoadSceneAdditive("Menu");
   while (!op.IsDone()) co_await Wait::NextFrame();
+  menuLoading_ = false;
   menuLoaded_ = world->IsLoaded("Menu");
   if (!menuLoaded_) Log::Error("loading the menu failed");
 }

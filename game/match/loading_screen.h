@@ -32,6 +32,8 @@ class LoadingScreen : public Component {
   static inline LoadingScreen* instance = nullptr;
   static bool IsLoading() { return isLoading_; }
   static bool MenuLoaded() { return menuLoaded_; }
+  /// A LoadMenu is under way.
+  static bool MenuLoading() { return menuLoading_; }
   static inline std::function<void()> OnFinish;
   /// Opponent requests of the arena modes; none means the backend never answers.
   static inline ArenaOpponentSource* opponents = nullptr;
@@ -90,6 +92,7 @@ class LoadingScreen : public Component {
   static inline float pendingProgress_ = 0;
   static inline bool isLoading_ = false;
   static inline bool menuLoaded_ = false;
+  static inline bool menuLoading_ = false;
   static inline double lastPassSeconds_ = 0;
   static inline int passCount_ = 0;
 };

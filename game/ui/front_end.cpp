@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/platform/device_settings.h"
 #include "engine/core/world.h"
 #include "engine/math/color.h"
 #include "engine/platform/localisation.h"
@@ -94,6 +96,28 @@ void FrontEnd::ShowGameMenu(bool visible) {
 }
 
 bool FrontEnd::MenuControllerExists() const { return MenuController::instance != nullptr; }
+bool FrontEnd::MenuControllerExists() { return MenuController::instance != nullptr; }
+
+bool FrontEnd::IsMainMenuOrGarageVisible() {
+  return MenuController::instance && MenuController::instance->mainMenu && MenuController::instance->mainMenu->ActiveInHierarchy();
+}
+
+void FrontEnd::OpenOutOfCurrencyPopup(CurrencyType currency) {
+  Log::Info("not enough {}", currency == CurrencyType::Coins ? "coins" : "gems");
+}
+
+void FrontEnd::LoadMenu() {
+  // The loading overlay owns the load, so it ends with the overlay's scene and not before.
+  if (LoadingScreen::instance) LoadingScreen::instance->StartRoutine(LoadingScreen::LoadMenu());
+}
+
+bool FrontEnd::IsLoading() { return LoadingScreen::MenuLoading(); }
+
+void FrontEnd::AddLoadingProgress(float share) { LoadingScreen::AddProgress(share); }
+
+void FrontEnd::SetSoundOn(bool on) { DeviceSettings::SetInt("audioOn", on ? 1 : 0); }
+
+std::string FrontEnd::Term(std::string_view key) { return Localisation::Get(key); }
 
 void MenuController::Awake() { instance = this; }
 

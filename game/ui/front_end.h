@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/component.h"
 #include "game/match/match_shell.h"
+#include "game/services/services.h"
 
 namespace vt {
 
@@ -9,8 +10,9 @@ class TouchScreenController;
 class World;
 
 /// The front end of this build: the "Menu" scene with the main menu (a play button) and the
-/// in-game menu (the on-screen controls), and the MatchShell that shows and hides them.
-class FrontEnd : public MatchShell {
+/// in-game menu (the on-screen controls), and the MatchShell that shows and hides them. It is
+/// also what the player data asks of the front end (menu loading, progress, texts).
+class FrontEnd : public MatchShell, public FrontEndService {
  public:
   static void RegisterMenuScene(World& world);
 
@@ -18,6 +20,20 @@ class FrontEnd : public MatchShell {
   void ShowGarage(bool visible) override;
   void ShowGameMenu(bool visible) override;
   bool MenuControllerExists() const override;
+
+  // FrontEndService.
+  bool MenuControllerExists() override;
+  bool IsMainMenuOrGarageVisible() override;
+  void OpenOutOfCurrencyPopup(CurrencyType currency) override;
+  void OpenWhatsNewPopup() override {}
+  void LoadMenu() override;
+  bool IsLoading() override;
+  void AddLoadingProgress(float share) override;
+  void SetSoundOn(bool on) override;
+  bool IsRewardedVideoAvailable(std::string_view) override { return false; }
+  bool IsFacebookConnected() override { return false; }
+  void FetchCountryCode(std::function<void(bool, std::string)> done) override { done(false, {}); }
+  std::string Term(std::string_view key) override;
 };
 
 /// The menu controller of this build: holds the menus of the "Menu" scene.

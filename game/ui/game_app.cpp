@@ -18,7 +18,9 @@
 #include "game/match/main_manager.h"
 #include "game/match/match_scenes.h"
 #include "game/match/match_shell.h"
+#include "game/match/profile_player_data.h"
 #include "game/match/shell_player_data.h"
+#include "game/services/services.h"
 #include "game/match/tank_game.h"
 #include "game/match/match_templates.h"
 #include "game/ui/front_end.h"
@@ -56,8 +58,12 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   if (!options_.language.empty()) Localisation::SetLanguage(options_.language);
   Screen::width = options_.width;
   Screen::height = options_.height;
+  // Without a given one, the saved player data drives the shell.
+  if (!options_.playerData) options_.playerData = std::make_shared<ProfilePlayerData>();
   ShellPlayerData::Set(options_.playerData);
-  MatchShell::Set(std::make_shared<FrontEnd>());
+  frontEnd_ = std::make_shared<FrontEnd>();
+  MatchShell::Set(frontEnd_);
+  Services::SetFrontEnd(frontEnd_.get());
 
   MatchTemplates::SetFactory([](const std::string& name, Node* parent, Vec3 position) -> Node* {
     TankContainer* tank = VehicleTemplates::Instantiate(name, position.xy(), parent);
@@ -107,6 +113,7 @@ GameApp::~GameApp() {
   app_.reset();
   physicsTimer_.reset();
   MatchShell::Set(nullptr);
+  Services::SetFrontEnd(nullptr);
   ShellPlayerData::Set(nullptr);
   LoadingScreen::ResetStatics();
 }

@@ -9,6 +9,7 @@
 namespace vt {
 
 class AudioSystem;
+class FrontEnd;
 class InputSystem;
 class Physics2D;
 class ShellPlayerData;
@@ -26,7 +27,7 @@ struct GameAppOptions {
   /// Empty: the default persistent folder (or VANTORRA_DATA_DIR).
   std::filesystem::path dataDir;
   std::string language;
-  /// The player data the shell uses; empty: a session-only one for a first start.
+  /// The player data the shell uses; empty: the saved one (PlayerDataManager).
   std::shared_ptr<ShellPlayerData> playerData;
 };
 
@@ -53,6 +54,7 @@ class GameApp {
 
  private:
   GameAppOptions options_;
+  std::shared_ptr<FrontEnd> frontEnd_;
   std::unique_ptr<Application> app_;
   std::unique_ptr<InputSystem> input_;
   std::unique_ptr<UISystem> ui_;

@@ -17,6 +17,8 @@
 #include "game/match/loading_screen.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
+#include "game/save/player_data_manager.h"
+#include "game/save/tank_prefs.h"
 #include "game/ui/game_app.h"
 
 namespace vt::test {
@@ -27,24 +29,30 @@ class AppHarness {
  public:
   static constexpr float kFrame = 1.f / 60.f;
 
+  /// A session-only player (no save files read or written by the shell).
   explicit AppHarness(std::shared_ptr<SessionPlayerData> data, RenderBackend backend = RenderBackend::Null)
       : data_(std::move(data)) {
-    dataDir_ = std::filesystem::temp_directory_path() / ("vt_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-    std::filesystem::create_directories(dataDir_);
-    GameAppOptions o;
-    o.backend = backend;
-    o.dataDir = dataDir_;
-    o.playerData = data_;
-    game_ = std::make_unique<GameApp>(o);
+    Boot(NewDataDir(), data_, backend);
   }
+  /// The saved player data in `dataDir` (kept when the harness goes: a later start reads it).
+  explicit AppHarness(const std::filesystem::path& dataDir) : keepDataDir_(true) { Boot(dataDir, nullptr, RenderBackend::Null); }
   ~AppHarness() {
     Input::Reset();
     game_.reset();
+    PlayerDataManager::ResetForTests();
+    TankPrefs::Reset();
     std::error_code ec;
-    std::filesystem::remove_all(dataDir_, ec);
+    if (!keepDataDir_) std::filesystem::remove_all(dataDir_, ec);
+  }
+  static std::filesystem::path NewDataDir() {
+    auto dir = std::filesystem::temp_directory_path() / ("vt_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
   }
 
   GameApp& Game() { return *game_; }
+  const std::filesystem::path& DataDir() const { return dataDir_; }
   SessionPlayerData& Data() { return *data_; }
 
   void Step(int frames = 1) {
@@ -129,7 +137,19 @@ class AppHarness {
     return n ? n->GetComponent<RectTransform>() : nullptr;
   }
 
+  void Boot(const std::filesystem::path& dir, std::shared_ptr<ShellPlayerData> data, RenderBackend backend) {
+    PlayerDataManager::ResetForTests();
+    TankPrefs::Reset();
+    dataDir_ = dir;
+    GameAppOptions o;
+    o.backend = backend;
+    o.dataDir = dataDir_;
+    o.playerData = std::move(data);
+    game_ = std::make_unique<GameApp>(o);
+  }
+
   static inline int counter_ = 0;
+  bool keepDataDir_ = false;
   std::shared_ptr<SessionPlayerData> data_;
   std::filesystem::path dataDir_;
   std::unique_ptr<GameApp> game_;

@@ -103,3 +103,31 @@ TEST(Startup, MainMenuScreenshot) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+// The same two starts with the save store: the first start marks the install, the second
+// start in the same data folder is a returning player's.
+TEST(SavedStartup, FirstStartIntoAMatchThenTheNextStartLandsOnTheMenu) {
+  const auto dir = test::AppHarness::NewDataDir();
+  {
+    test::AppHarness first(dir);
+    ASSERT_TRUE(first.StepUntilPlaying());
+    EXPECT_EQ(LoadingScreen::PassCount(), 2);
+    EXPECT_FALSE(PlayerDataManager::BeenInAppBefore());
+    first.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
+    EXPECT_FALSE(first.IsActive("Main Menu"));
+  }
+  {
+    test::AppHarness again(dir);
+    ASSERT_TRUE(again.StepUntil([&] { return LoadingScreen::PassCount() == 1 && !LoadingScreen::IsLoading() && !again.OverlayShown(); }, 600));
+    EXPECT_TRUE(PlayerDataManager::BeenInAppBefore());
+    EXPECT_TRUE(again.IsActive("Main Menu"));
+    EXPECT_FALSE(again.Game().GetWorld().IsLoaded("Game"));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vt
