@@ -35,8 +35,9 @@ function(vt_test)
     set(T_LABEL unit)
   endif()
   set(target test_${T_NAME})
-  add_executable(${target} ${srcs})
+  add_executable(${target} ${srcs} ${PROJECT_SOURCE_DIR}/cmake/test_support/test_environment.cpp)
   target_compile_options(${target} PRIVATE ${VT_WARNINGS})
+  target_compile_definitions(${target} PRIVATE VT_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VT_TEST_BUILD_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector>)
@@ -45,9 +46,11 @@ function(vt_test)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${env}")
   else()
+    # A list would not survive the generated discovery script; test_environment.cpp sets the
+    # rest of the environment inside the executable.
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${env}"
+      PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "SDL_VIDEODRIVER=offscreen"
       DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
