@@ -3,7 +3,9 @@
 #include "engine/core/log.h"
 #include "game/match/loading_screen.h"
 #include "game/match/shell_player_data.h"
+#include "game/save/player_data_manager.h"
 #include "game/save/tank_prefs.h"
+#include "game/services/services.h"
 
 namespace vt {
 
@@ -37,16 +39,21 @@ Routine MainManager::FirstFrame() {
   if (adsManager) adsManager->Initialize();
 }
 
+namespace {
+// Only a running player-data service knows whether the daily chest is ready.
+void HandleDailyChestNotification() {
+  if (PlayerDataManager::IsInitialized()) PlayerDataManager::HandleDailyChestNotification();
+}
+}  // namespace
+
 void MainManager::OnApplicationPause(bool paused) {
   if (paused) {
-    if (handleDailyChestNotification) handleDailyChestNotification();
+    HandleDailyChestNotification();
   } else if (notificationManager && notificationManager->IsInitialized()) {
-    notificationManager->CancelNotifications("chestUnopened");
+    Services::Notifications().RemoveScheduled("chestUnopened");
   }
 }
 
-void MainManager::OnApplicationQuit() {
-  if (handleDailyChestNotification) handleDailyChestNotification();
-}
+void MainManager::OnApplicationQuit() { HandleDailyChestNotification(); }
 
 }  // namespace vt

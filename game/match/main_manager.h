@@ -14,8 +14,6 @@ class StartupService {
   virtual ~StartupService() = default;
   virtual void Initialize() = 0;
   virtual bool IsInitialized() const { return true; }
-  /// Pause bookkeeping of the notifications: cancels the pending ones of a type.
-  virtual void CancelNotifications(const char* /*type*/) {}
 };
 
 /// Brings the application up: starts the long-lived services in a fixed order when created,
@@ -31,8 +29,6 @@ class MainManager : public Component {
   StartupService* notificationManager = nullptr;
   StartupService* adsManager = nullptr;
   Variables* variables = nullptr;
-  /// Writes the daily-chest notification when the app goes to the background or closes.
-  std::function<void()> handleDailyChestNotification;
   /// The menu controller is up (ads wait for it).
   std::function<bool()> menuControllerExists;
 

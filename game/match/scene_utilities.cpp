@@ -8,7 +8,11 @@
 #include "engine/core/time.h"
 #include "engine/math/mat3.h"
 #include "engine/math/mathf.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 
 namespace vt {
 
@@ -43,6 +47,29 @@ void ScaleOnEnable::OnEnable() {
   Tween::Kill(node);
   node->SetLocalScale(from);
   Tween::Scale(node, to, time, type);
+}
+
+void SetSortingLayer::Update() {
+  if (auto* r = GetNode()->GetComponent<Renderer>()) {
+    if (r->SortingLayerName() != sortingLayerName) r->SetSortingLayerName(sortingLayerName);
+    r->sortingOrder = sortingOrder;
+  }
+}
+
+Rect UISafeAreaHandler::SafeArea() {
+  return {0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+}
+
+void UISafeAreaHandler::Update() {
+  auto* rt = GetNode()->GetComponent<RectTransform>();
+  Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+  if (!rt || !canvas) return;
+  // Anchors are fractions of the screen: the safe area over the canvas's size in pixels.
+  const Vec2 pixels = canvas->CanvasToScreen(canvas->Size());
+  if (pixels.x <= 0 || pixels.y <= 0) return;
+  const Rect safe = SafeArea();
+  rt->anchorMin = {safe.x / pixels.x, safe.y / pixels.y};
+  rt->anchorMax = {(safe.x + safe.width) / pixels.x, (safe.y + safe.height) / pixels.y};
 }
 
 std::string DisableOnPlatform::CurrentPlatform() { return SDL_GetPlatform(); }

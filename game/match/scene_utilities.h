@@ -3,6 +3,7 @@
 
 #include "engine/core/component.h"
 #include "engine/math/ease.h"
+#include "engine/math/rect.h"
 #include "engine/math/vec3.h"
 
 // Small components that scene authors attach to menu and match objects.
@@ -47,6 +48,32 @@ class ScaleOnEnable : public Component {
   float time = 1;
   EaseCurve type = Ease::OutBack;
   void OnEnable() override;
+};
+
+/// Keeps its node's renderer on a sorting layer and order.
+class SetSortingLayer : public Component {
+ public:
+  std::string sortingLayerName;
+  int sortingOrder = 0;
+  void Update() override;
+};
+
+/// Keeps its UI rectangle inside the screen's safe area (notches, rounded corners).
+class UISafeAreaHandler : public Component {
+ public:
+  void Update() override;
+  /// The safe area in screen pixels, bottom-left origin (the whole screen on the desktop).
+  static Rect SafeArea();
+};
+
+/// A mode button of the main menu and what it animates.
+class GameModeButton : public Component {
+ public:
+  class Button* button = nullptr;
+  class Text* scoreText = nullptr;
+  Node* glow = nullptr;
+  class ParticleSystem* sparkleParticles = nullptr;
+  Node* starFlightStart = nullptr;
 };
 
 /// Switches its node off on its first frame when the game runs on `platform`.

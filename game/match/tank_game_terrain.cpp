@@ -19,11 +19,20 @@ namespace vt {
 namespace {
 using Clock = std::chrono::steady_clock;
 
+// Times terrain work once even when one timed step calls another (a rebuild inside the
+// environment update).
 struct TerrainTimer {
-  explicit TerrainTimer(double& total) : total_(total), start_(Clock::now()) {}
-  ~TerrainTimer() { total_ += std::chrono::duration<double>(Clock::now() - start_).count(); }
+  explicit TerrainTimer(double& total) : total_(total), outer_(depth_++ == 0) {
+    if (outer_) start_ = Clock::now();
+  }
+  ~TerrainTimer() {
+    --depth_;
+    if (outer_) total_ += std::chrono::duration<double>(Clock::now() - start_).count();
+  }
   double& total_;
+  bool outer_;
   Clock::time_point start_;
+  static inline int depth_ = 0;
 };
 }  // namespace
 

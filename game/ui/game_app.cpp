@@ -45,6 +45,16 @@ class PhysicsTimer : public EngineSystem {
  private:
   Physics2D& physics_;
 };
+// The desktop's local notifications are the recording ones of game/services; this marks them
+// started so that resuming cancels the pending daily-chest notice.
+class LocalNotificationsStartup : public StartupService {
+ public:
+  void Initialize() override { initialized_ = true; }
+  bool IsInitialized() const override { return initialized_; }
+
+ private:
+  bool initialized_ = false;
+};
 }  // namespace
 
 GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
@@ -106,6 +116,8 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   Node* managers = Node::Create("Main Manager", main);
   auto* manager = managers->AddComponent<MainManager>();
   manager->menuControllerExists = [] { return MatchShell::Get().MenuControllerExists(); };
+  notifications_ = std::make_unique<LocalNotificationsStartup>();
+  manager->notificationManager = notifications_.get();
 }
 
 GameApp::~GameApp() {

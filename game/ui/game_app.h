@@ -10,6 +10,7 @@ namespace vt {
 
 class AudioSystem;
 class FrontEnd;
+class StartupService;
 class InputSystem;
 class Physics2D;
 class ShellPlayerData;
@@ -55,6 +56,7 @@ class GameApp {
  private:
   GameAppOptions options_;
   std::shared_ptr<FrontEnd> frontEnd_;
+  std::unique_ptr<StartupService> notifications_;
   std::unique_ptr<Application> app_;
   std::unique_ptr<InputSystem> input_;
   std::unique_ptr<UISystem> ui_;
