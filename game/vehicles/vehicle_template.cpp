@@ -458,6 +458,11 @@ TankContainer* VehicleTemplates::Instantiate(std::string_view name, Vec2 positio
   return tank;
 }
 
+Node* VehicleTemplates::InstantiateNode(const std::string& name, Node* parent, Vec3 position) {
+  TankContainer* tank = Instantiate(name, {position.x, position.y}, parent);
+  return tank ? tank->GetNode() : nullptr;
+}
+
 bool VehicleTemplates::Exists(std::string_view name) {
   std::string file = FileName(name);
   if (file.empty() || file.find_first_of("/\\") != std::string::npos) return false;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/math/vec2.h"
+#include "engine/math/vec3.h"
 
 namespace vt {
 
@@ -19,6 +20,9 @@ class VehicleTemplates {
   /// `parent` (null: a root of the scene being built or the active one). Null, logged, when
   /// the template does not exist or cannot be read.
   static TankContainer* Instantiate(std::string_view name, Vec2 position, Node* parent = nullptr);
+  /// The same as a template factory for the match (MatchTemplates::SetFactory takes it):
+  /// the vehicle's root node, or null.
+  static Node* InstantiateNode(const std::string& name, Node* parent, Vec3 position);
   /// Whether a template of that name exists.
   static bool Exists(std::string_view name);
   /// Forgets the templates read so far.

@@ -186,6 +186,24 @@ TEST_F(TankTest, FlipTwiceRestoresAnchorsWayPointsAndParts) {
   EXPECT_NEAR(Mathf::WrapAngle(trackParent->LocalEulerAngles().y), 0, 1e-4f);
 }
 
+TEST_F(TankTest, TemplatesAreFoundByNameAndOnlyInsideTheirFolder) {
+  EXPECT_TRUE(VehicleTemplates::Exists("vehicles/tank8"));
+  EXPECT_TRUE(VehicleTemplates::Exists("tank3"));
+  EXPECT_FALSE(VehicleTemplates::Exists("tank99"));
+  Node* parent = Node::Create("Match");
+  Node* n = VehicleTemplates::InstantiateNode("vehicles/tank2", parent, {5, 2, 0});
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->Parent(), parent);
+  EXPECT_NEAR(n->Position().x, 5, 1e-4f);
+  auto* tank = n->GetComponent<TankContainer>();
+  ASSERT_NE(tank, nullptr);
+  EXPECT_EQ(tank->tankType, PlayerTankType::Titan);
+  EXPECT_EQ(tank->wheelColliders.size(), tank->wheelJoints.size());
+  EXPECT_EQ(tank->SlotSprites(TankContainer::Wheel).size(), 5u);
+  EXPECT_EQ(VehicleTemplates::InstantiateNode("../config/variables", nullptr, {}), nullptr);
+  EXPECT_EQ(VehicleTemplates::InstantiateNode("tank99", nullptr, {}), nullptr);
+}
+
 TEST_F(TankTest, TiltIsHeldAtSixtyFiveDegrees) {
   FlatGround();
   TankContainer* tank = VehicleTemplates::Instantiate("tank0", {0, 3});
