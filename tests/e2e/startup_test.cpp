@@ -131,3 +131,30 @@ TEST(SavedStartup, FirstStartIntoAMatchThenTheNextStartLandsOnTheMenu) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+// An arena pass waits for opponents until the player gives up; giving up runs a new pass to
+// the main menu and keeps the arena mode selected for the next try.
+TEST(ArenaWait, CancelReturnsToTheMainMenuWithTheArenaModeStillSelected) {
+  test::AppHarness h(std::make_shared<SessionPlayerData>(true));
+  ASSERT_TRUE(h.StepUntil([&] { return !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 600));
+  h.Data().SetSelectedGameMode(GameMode::Arena);
+  TankGame::Running = true;
+  LoadingScreen::ReloadGame([] {});
+  h.Step(120);
+  EXPECT_TRUE(LoadingScreen::IsLoading()) << "no backend: still waiting";
+  EXPECT_TRUE(h.IsActive("Waiting For Opponent Text"));
+  EXPECT_FALSE(h.IsActive("Loading Text"));
+  ASSERT_TRUE(h.IsActive("Cancel Button"));
+  ASSERT_TRUE(h.ClickButton("Cancel Button"));
+  ASSERT_TRUE(h.StepUntil([&] { return LoadingScreen::PassCount() == 3 && !LoadingScreen::IsLoading(); }, 600));
+  EXPECT_EQ(h.Data().SelectedGameMode(), GameMode::Arena);
+  EXPECT_FALSE(TankGame::Running);
+  EXPECT_FALSE(h.Game().GetWorld().IsLoaded("Game"));
+  EXPECT_TRUE(h.IsActive("Main Menu"));
+}
+
+}  // namespace
+}  // namespace vt
