@@ -59,7 +59,8 @@ struct JointMotor2D {
 };
 
 /// Wheel suspension: a spring of `frequency` Hz and `dampingRatio` along `angle` (degrees
-/// counter-clockwise from +x, measured in the body's frame when the joint is made).
+/// counter-clockwise from +x in the chassis body's frame, so it tilts with the chassis).
+/// Frequency 0 holds the wheel rigidly at its anchor.
 struct JointSuspension2D {
   float dampingRatio = 0.7f;
   float frequency = 2;

@@ -266,3 +266,45 @@ TEST_F(PhysicsBodies, ReplacingTheGroundOutlineKeepsRestingBodiesResting) {
 
 }  // namespace
 }  // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+// The same scene run twice gives the same poses to the last bit: nothing in the wrapper
+// depends on addresses or unordered containers.
+TEST(PhysicsDeterminism, SameSceneSameResult) {
+  auto run = [] {
+    Application app;
+    Physics2D physics(app);
+    HeadlessDriver driver(app);
+    app.GetWorld().CreateScene("Pile");
+    Node* g = Node::Create("Ground");
+    g->SetPosition({0, -0.5f, 0});
+    g->AddComponent<BoxCollider2D>()->SetSize({40, 1});
+    std::vector<Rigidbody2D*> bodies;
+    for (int i = 0; i < 30; ++i) {
+      Node* n = Node::Create("Piece");
+      n->SetPosition({static_cast<float>(i % 5) * 0.9f - 2, 1 + static_cast<float>(i / 5) * 1.1f, 0});
+      n->SetEulerAngles({0, 0, static_cast<float>(i * 17 % 40)});
+      bodies.push_back(n->AddComponent<Rigidbody2D>());
+      if (i % 2) n->AddComponent<CircleCollider2D>()->SetRadius(0.4f);
+      else n->AddComponent<BoxCollider2D>()->SetSize({0.8f, 0.6f});
+      n->AddComponent<ContactLog>();
+    }
+    driver.RunSeconds(3);
+    std::vector<float> out;
+    for (auto* b : bodies) {
+      out.push_back(b->Position().x);
+      out.push_back(b->Position().y);
+      out.push_back(b->Rotation());
+    }
+    return out;
+  };
+  std::vector<float> first = run();
+  std::vector<float> second = run();
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << i;
+}
+
+}  // namespace
+}  // namespace vt::test
