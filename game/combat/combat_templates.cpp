@@ -16,6 +16,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
+#include "game/combat/pickups.h"
 
 namespace vt {
 namespace {
@@ -154,6 +155,16 @@ void Build(Node* n, const json& t) {
     if (j.contains("svg")) p->sprite = Sprite::Load(j["svg"].get<std::string>());
     p->SetSortingLayerName(j.value("sortingLayer", "Effects"));
   }
+  if (t.contains("components")) {
+    for (const json& c : t["components"]) {
+      std::string name = c.get<std::string>();
+      if (name == "Coin") n->AddComponent<Coin>();
+      else if (name == "Scrap") n->AddComponent<Scrap>();
+      else if (name == "ClearColliders") n->AddComponent<ClearColliders>();
+      else if (name == "HealthPack") n->AddComponent<HealthPack>();
+      else Log::Warn("combat template: unknown component {}", name);
+    }
+  }
   if (t.contains("children")) {
     for (const json& c : t["children"]) {
       Node* child = Node::Create(c.value("name", "Child"), n);
@@ -175,6 +186,9 @@ Node* CombatTemplates::Instantiate(std::string_view name, Node* parent, Vec3 pos
   Node* n = Node::Create(leaf, parent);
   n->SetPosition(position);
   Build(n, *t);
+  // The wrench of a health pack is its child named so.
+  if (auto* pack = n->GetComponent<HealthPack>()) pack->wrench = n->Find("Wrench");
+  if (auto* pack = n->GetComponent<HealthPack>(); pack && t->contains("percentage")) pack->percentage = (*t)["percentage"].get<float>();
   return n;
 }
 

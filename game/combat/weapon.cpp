@@ -143,6 +143,10 @@ const Stats& Weapon::WeaponStats() const {
   return vehicle ? vehicle->GetStats() : none;
 }
 
+void Weapon::AddRecoil(Vec2 force) {
+  if (recoilRigidbody) recoilRigidbody->AddForce(force, ForceMode2D::Force);
+}
+
 bool Weapon::IsAdventureEnemy() const { return match && vehicle && match->EnemyOf(vehicle) != nullptr; }
 
 void Weapon::UpdateHitMask() {
@@ -204,7 +208,10 @@ void Weapon::Update() {
       float before = ReloadTime;
       ReloadTime -= dt;
       if (before > 0 && ReloadTime <= 0)
+      {
         AudioMap::PlayClipAt("tankGunReloaded", GetNode()->Position(), AudioMap::Effects());
+        ++reloadSoundsPlayed;
+      }
       UpdateReloadLights();
       break;
     }
@@ -284,7 +291,7 @@ Node* Weapon::ShootCannon(float extraAngle) {
     body->SetGravityScale(BulletDef->bulletGravityScale);
   }
   if (auto* c = b->GetComponent<BulletContainer>()) c->Attach(record);
-  if (vehicle) vehicle->AddRecoil(dir * (-BulletDef->recoil * s));
+  AddRecoil(dir * (-BulletDef->recoil * s));
   if (set.shootParticles) {
     Node* fx = set.shootParticles.Get();
     fx->SetActive(true);
@@ -561,7 +568,7 @@ void Weapon::FireSmallShot() {
     PlayShotSoundOnce();
     SpawnBullet(origin, origin + V3(d * 100.f), false, false);
   }
-  if (vehicle) vehicle->AddRecoil(d * -def.recoil);
+  AddRecoil(d * -def.recoil);
   if (!enemy && bullets && match) match->AddCameraShake(Vec2{1, 1} * vars.cameraShakeExplosion * 0.1f);
   ++smallShotsFired;
 }

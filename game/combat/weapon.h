@@ -80,6 +80,7 @@ class Weapon : public Component {
   /// Counters for tests, the HUD and the benchmark.
   int projectilesLaunched = 0;
   int smallShotsFired = 0;
+  int reloadSoundsPlayed = 0;
 
   /// Adds a weapon for `def` to `vehicle`'s object, finds its muzzle, barrels and flashes by
   /// name ("Muzzle", "Recoil", the vehicle's muzzle flashes) and adds the weapon template
@@ -105,6 +106,10 @@ class Weapon : public Component {
   void SpawnBullet(Vec3 from, Vec3 to, bool hitGround, bool sparks = true);
   /// An adventure enemy: fires towards −x and keeps its bullets on "EnemyBullet".
   bool IsAdventureEnemy() const;
+  /// Pushes the recoil body back (a force over the coming step).
+  void AddRecoil(Vec2 force);
+  /// Shows the reload lights for the current ReloadTime.
+  void UpdateReloadLights();
   const Stats& WeaponStats() const;
 
   void Awake() override;
@@ -123,7 +128,6 @@ class Weapon : public Component {
   void SetSmallState(SmallBulletState s);
   void SetShooting();
   void FireSmallShot();
-  void UpdateReloadLights();
   void StopDisplayRoutines();
   bool AttachedToThis(const Node* node) const;
   Vehicle* VehicleOf(Node* node) const;
