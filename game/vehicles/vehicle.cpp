@@ -53,6 +53,8 @@ void Vehicle::Awake() {
 }
 
 void Vehicle::OnEnable() {
+  groundMask_ = LayerMask::GetMask("Ground");
+  lastFumeT_ = -1;
   BuildFumeStates();
   HealthColors = true;
   StartRoutine(HealthBarRoutine());
@@ -144,7 +146,7 @@ void Vehicle::ApplyDustEmission(float emission, float xMultiplier) {
   if (Physics2D* physics = Physics2D::Current()) {
     Vec2 origin = GetNode()->Position();
     Vec2 down = -Vec2(GetNode()->Up());
-    grounded = static_cast<bool>(physics->Raycast(origin, down, dustRaycastDistance, LayerMask::GetMask("Ground")));
+    grounded = static_cast<bool>(physics->Raycast(origin, down, dustRaycastDistance, groundMask_));
   }
   for (auto& d : dustParticles) {
     if (!d) continue;
@@ -167,6 +169,8 @@ void Vehicle::BuildFumeStates() {
 }
 
 void Vehicle::SetFumeColor(Color from, Color to, float t) {
+  if (t == lastFumeT_) return;
+  lastFumeT_ = t;
   Color c = Color::Lerp(from, to, t);
   for (size_t i = 0; i < fumes.size() && i < fumeStates.size(); ++i) {
     if (!fumes[i]) continue;

@@ -182,6 +182,8 @@ class Vehicle : public Component {
   Routine ActiveWhileMovingRoutine();
   Routine DetachScrapsRoutine(Ref<Node> newParent, float forceFactor, ScrapMode scrapMode);
   void FindBarRenderer();
+  float lastFumeT_ = -1;  // the exhaust colour last given, so an unchanged one costs nothing
+  int groundMask_ = 0;
   float blink_ = 0;
   float blinkPhase_ = 0;
   float barVelocity_ = 0;

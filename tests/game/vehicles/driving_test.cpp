@@ -204,6 +204,29 @@ TEST_F(TankTest, TemplatesAreFoundByNameAndOnlyInsideTheirFolder) {
   EXPECT_EQ(VehicleTemplates::InstantiateNode("tank99", nullptr, {}), nullptr);
 }
 
+/// An arena opponent faces −x: mirrored, it still stands on its wheels and drives towards −x
+/// with throttle +1.
+TEST_F(TankTest, FlippedTankDrivesTowardsMinusX) {
+  FlatGround();
+  TankContainer* tank = VehicleTemplates::Instantiate("tank4", {0, 0.95f});
+  ASSERT_NE(tank, nullptr);
+  tank->GetNode()->AddComponent<RigidbodyRotationConstraint>();
+  tank->SetStats(DriveStats());
+  tank->Flip();
+  Run(0.5f);
+  float startX = tank->Rigidbody->Position().x;
+  float startY = tank->Rigidbody->Position().y;
+  float maxTilt = 0;
+  for (int f = 0; f < 60 * 4; ++f) {
+    driver.RunFrames(1);
+    tank->SetMovement(1);
+    maxTilt = std::max(maxTilt, std::fabs(Mathf::WrapAngle(tank->Rigidbody->Rotation())));
+  }
+  EXPECT_LT(tank->Rigidbody->Position().x - startX, -6);
+  EXPECT_NEAR(tank->Rigidbody->Position().y, startY, 0.2f) << "still on its wheels";
+  EXPECT_LT(maxTilt, 20);
+}
+
 TEST_F(TankTest, TiltIsHeldAtSixtyFiveDegrees) {
   FlatGround();
   TankContainer* tank = VehicleTemplates::Instantiate("tank0", {0, 3});

@@ -120,6 +120,22 @@ TEST_F(TankScreenshots, Gallery) {
   ASSERT_TRUE(render.SaveScreenshot(ScreenshotDir() / "tanks_gallery.png"));
 }
 
+/// Two tanks facing each other, the right one mirrored as arena opponents are.
+TEST_F(TankScreenshots, FacingOpponents) {
+  TankContainer* a = VehicleTemplates::Instantiate("vehicles/tank5", {-2.2f, 0.9f});
+  TankContainer* b = VehicleTemplates::Instantiate("vehicles/tank4", {2.2f, 0.9f});
+  ASSERT_TRUE(a && b);
+  b->Flip();
+  for (auto* t : {a, b}) {
+    t->SetStats(test::DriveStats());
+    t->SetHealth();
+  }
+  Run(0.6f);
+  camera->GetNode()->SetPosition({0, 0.8f, -10});
+  camera->orthographicSize = 2.5f;
+  ASSERT_TRUE(render.SaveScreenshot(ScreenshotDir() / "tanks_facing.png"));
+}
+
 /// The look at match zoom: a tank mid-drive with its dust and exhaust.
 TEST_F(TankScreenshots, MidDriveAtMatchZoom) {
   TankContainer* tank = VehicleTemplates::Instantiate("vehicles/tank0", {0, 0.9f});
