@@ -409,6 +409,7 @@ struct BackendServer::Impl {
     auto& s = *http;
     s.set_payload_max_length(S().maxBodyBytes);
     s.set_keep_alive_max_count(1000);
+    s.set_tcp_nodelay(true);  // headers and body go out as separate writes: no Nagle wait between them
     s.set_read_timeout(10, 0);
     s.set_write_timeout(10, 0);
     int threads = S().threads < 1 ? 1 : S().threads;

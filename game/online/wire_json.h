@@ -92,3 +92,10 @@ void Read(const J& j, Challenge& c) {
 }
 
 }  // namespace vt::wire
+
+namespace vt {
+/// The JSON object a request writes into and a response reads from (opaque outside .cpp files).
+struct JsonDoc {
+  wire::Json j = wire::Json::object();
+};
+}  // namespace vt

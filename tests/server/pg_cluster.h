@@ -98,6 +98,11 @@ class PgCluster {
     return found.back();
   }
 
+  /// A port nobody listens on at this moment (for other throw-away servers).
+ public:
+  static int FreePortForTools() { return FreePort(); }
+
+ private:
   static int FreePort() {
     int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
