@@ -206,7 +206,7 @@ void Collider2D::Rebuild() {
     if (fixtures_[i]) continue;
     b2FixtureDef def;
     def.shape = shapes[i].Get();
-    def.density = density_;
+    def.density = isTrigger_ ? 0.f : density_;  // a trigger has no weight (a shockwave ring on a tank)
     def.friction = friction_;
     def.restitution = bounciness_;
     def.isSensor = isTrigger_;
@@ -235,13 +235,29 @@ void Collider2D::OnTransformChanged() {
     NodeFrame f = FrameOf(GetNode());
     body_->SetTransform(ToB2(f.position), f.angle);
   }
-  if (RelativeTransformChanged()) ShapeChanged();
+  if (RelativeTransformChanged()) {
+    ShapeChanged();
+    return;
+  }
+  // Moved under another node (a part knocked off a tank): it may belong to another body now.
+  Rigidbody2D* nearest = nullptr;
+  for (Node* n = GetNode(); n && !nearest; n = n->Parent())
+    if (auto* rb = n->GetComponent<Rigidbody2D>(); rb && rb->body_) nearest = rb;
+  if (nearest != attached_) ShapeChanged();
 }
 
 void Collider2D::SetIsTrigger(bool trigger) {
   if (trigger == isTrigger_) return;
   isTrigger_ = trigger;
-  for (b2Fixture* f : fixtures_) f->SetSensor(trigger);
+  for (b2Fixture* f : fixtures_) {
+    f->SetSensor(trigger);
+    f->SetDensity(trigger ? 0.f : density_);
+  }
+  if (attached_ && world_) {
+    attached_->massDirty_ = true;
+    PhysicsAccess::Impl(*world_).massDirty.emplace_back(attached_);
+    PhysicsAccess::Impl(*world_).dirty = true;
+  }
 }
 
 void Collider2D::SetOffset(Vec2 offset) {
@@ -253,7 +269,7 @@ void Collider2D::SetOffset(Vec2 offset) {
 void Collider2D::SetDensity(float density) {
   if (density == density_) return;
   density_ = density;
-  for (b2Fixture* f : fixtures_) f->SetDensity(density);
+  for (b2Fixture* f : fixtures_) f->SetDensity(isTrigger_ ? 0.f : density);
   if (attached_ && world_) {
     attached_->massDirty_ = true;
     PhysicsAccess::Impl(*world_).massDirty.emplace_back(attached_);

@@ -20,7 +20,9 @@ struct ShapeList;
 /// above it (`AttachedRigidbody`); without one it is static. Its layer is its node's layer,
 /// and the layer collision matrix decides what it meets. A disabled collider is not in the
 /// world at all. Shapes follow the node's transform (position, rotation, scale, mirroring)
-/// relative to the body.
+/// relative to the body. Triggers add no mass. Contact callbacks go to the other components
+/// of the collider's node and of its body's node; the collider and body themselves are not
+/// called.
 class Collider2D : public Component {
  public:
   Collider2D();

@@ -107,13 +107,23 @@ TEST_F(PhysicsBodies, CollidersJoinTheNearestBodyWhicheverComesFirstAndFallBackW
   EXPECT_NEAR(gun->Position().x, 3.5f, 0.02f);
   EXPECT_EQ(physics.OverlapPoint({3.9f, 0}), barrel);
 
+  // Knocked off onto another body, the part goes with that one.
+  Node* other = Box("Other", {10, 0}, {1, 1}, RigidbodyType2D::Dynamic);
+  gun->SetParent(other);
+  physics.Flush();
+  EXPECT_EQ(barrel->AttachedRigidbody(), other->GetComponent<Rigidbody2D>());
+  EXPECT_EQ(physics.OverlapPoint({3.9f, 0}), barrel) << "where it was when it moved over";
+  gun->SetParent(hull);
+  physics.Flush();
+  EXPECT_EQ(barrel->AttachedRigidbody(), body);
+
   Destroy(body);
   driver.RunFrames(1);
   physics.Flush();
   EXPECT_EQ(barrel->AttachedRigidbody(), nullptr);
   Run(0.5f);
   EXPECT_EQ(physics.OverlapPoint({3.9f, 0}), barrel) << "left standing where the body was";
-  EXPECT_EQ(physics.BodyCount(), 0);
+  EXPECT_EQ(physics.BodyCount(), 1) << "only the other one";
 }
 
 TEST_F(PhysicsBodies, MassIsWhatIsSetWhateverTheColliderSize) {
@@ -133,6 +143,20 @@ TEST_F(PhysicsBodies, MassIsWhatIsSetWhateverTheColliderSize) {
   b->GetComponent<Collider2D>()->SetDensity(3);
   physics.Flush();
   EXPECT_NEAR(b->Mass(), 3, 1e-5f);
+  // A big trigger ring on a child node (a shockwave) weighs nothing and leaves the centre alone.
+  Node* ring = big->CreateChild("Ring");
+  ring->SetLocalPosition({5, 0, 0});
+  auto* wave = ring->AddComponent<CircleCollider2D>();
+  wave->SetRadius(3);
+  wave->SetIsTrigger(true);
+  physics.Flush();
+  EXPECT_NEAR(a->CenterOfMass().x, 0, 1e-5f);
+  EXPECT_NEAR(a->Inertia(), 8 * 16 * 2 / 12.f, 1e-2f);
+  wave->SetIsTrigger(false);
+  physics.Flush();
+  EXPECT_GT(a->CenterOfMass().x, 2) << "as a solid it would";
+  wave->SetIsTrigger(true);
+  physics.Flush();
   // An impulse of 8 N·s on 8 kg is 1 m/s.
   a->AddForce({8, 0}, ForceMode2D::Impulse);
   EXPECT_NEAR(a->Velocity().x, 1, 1e-5f);
