@@ -1,0 +1,376 @@
+#include "game/enemies/enemy_director.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/math/mathf.h"
+#include "game/data/variables.h"
+#include "game/enemies/enemy.h"
+#include "game/enemies/enemy_match.h"
+#include "game/enemies/enemy_parts.h"
+#include "game/enemies/enemy_templates.h"
+#include "game/save/player_data_manager.h"
+#include "game/vehicles/vehicle.h"
+#include "game/vehicles/vehicle_world.h"
+
+namespace vt {
+
+namespace {
+
+bool Alive(const Vehicle* v) { return v && v->CurrentHealth > 0; }
+
+float X(const Vehicle& v) { return v.GetNode()->Position().x; }
+
+Node* FindTurret(Vehicle& v) {
+  if (auto* parts = v.GetComponent<EnemyParts>(); parts && parts->turret) return parts->turret.Get();
+  return v.GetNode()->Find("Turret");
+}
+
+Node* FindMuzzle(Vehicle& v, Node* turret) {
+  if (auto* parts = v.GetComponent<EnemyParts>(); parts && parts->muzzle) return parts->muzzle.Get();
+  return turret;
+}
+
+AudioSource* AimSound(Vehicle& v) {
+  auto* parts = v.GetComponent<EnemyParts>();
+  return parts ? parts->audioSourceAimSound.Get() : nullptr;
+}
+
+// The direction a turret at world angle `degrees` shoots: its −x axis.
+Vec3 ShotDirection(float degrees) {
+  const float r = degrees * Mathf::Deg2Rad;
+  return {-std::cos(r), -std::sin(r), 0};
+}
+
+}  // namespace
+
+// ---- Boss kill counts ----
+
+int EnemyDirector::GetBossKillCount(GameMode mode, int stage) {
+  if (stage < 0) return 0;
+  if (mode == GameMode::Classic) return 5 * (stage + 1) * (stage + 1) + 5;
+  return std::min(2 * stage + 5, 35);
+}
+
+int EnemyDirector::GetBossKillCount(int stage) const { return GetBossKillCount(match->Mode(), stage); }
+
+void EnemyDirector::SetNextBossKillCount() {
+  match->NextBossKillCount() = match->Mode() == GameMode::BossRush ? 0 : GetBossKillCount(match->StagesCleared());
+}
+
+// ---- Records ----
+
+Enemy* EnemyDirector::FindRecord(EnemyMatch& match, const Vehicle* vehicle) {
+  if (!vehicle) return nullptr;
+  for (Enemy& e : match.Enemies())
+    if (e.vehicleContainer.Get() == vehicle) return &e;
+  auto& boss = match.BossSlot();
+  if (boss && boss->vehicleContainer.Get() == vehicle) return &*boss;
+  return nullptr;
+}
+
+Stats EnemyDirector::ScaledStats(const EnemyTank& type, float difficulty) {
+  Stats s = type.stats;
+  s.damage *= difficulty;
+  s.health *= difficulty;
+  return s;
+}
+
+// ---- Every frame ----
+
+void EnemyDirector::UpdateEnemies() {
+  if (!match) return;
+  const Variables& vars = Variables::instance();
+  // 1. Killed enemies leave the list; the kill counts towards the boss.
+  auto& enemies = match->Enemies();
+  auto& counts = match->EnemyCountByType();
+  for (int i = static_cast<int>(enemies.size()) - 1; i >= 0; --i) {
+    Vehicle* v = enemies[static_cast<size_t>(i)].vehicleContainer.Get();
+    if (!v || v->CurrentHealth > 0) continue;
+    const int type = enemies[static_cast<size_t>(i)].typeIndex;
+    v->StopAllRoutines();
+    match->DestroyVehicle(*v, vars.EvaluateDeathForceFactor(v->CurrentHealth), true);
+    match->EnemiesKilled() += 1;
+    if (type >= 0 && type < static_cast<int>(counts.size())) counts[static_cast<size_t>(type)] -= 1;
+    enemies.erase(enemies.begin() + i);
+  }
+  // 2.
+  Vehicle* player = match->PlayerVehicle();
+  if (!match->RunningFlag() || !player) return;
+  // 3. Spawn until the boss count is reached; the boss comes once the road is clear.
+  if (match->EnemiesKilled() < match->NextBossKillCount() || match->BossSlot()) {
+    SpawnCheck(X(*player));
+  } else if (enemies.empty()) {
+    BossArrival();
+  }
+}
+
+void EnemyDirector::SpawnCheck(float playerX) {
+  const Variables& vars = Variables::instance();
+  float& next = match->NextSpawnPosition();
+  if (!(next - vars.spawnRadius() < playerX)) return;
+  // 1.
+  const float p = vars.GetRandomEnemySpawnOffset(next);
+  next = p;
+  // 2. Never more enemies than the boss still needs.
+  const int alive = static_cast<int>(match->Enemies().size());
+  const int n = vars.GetRandomGroupSize(p, match->NextBossKillCount() - match->EnemiesKilled() - alive);
+  // 3. Now and then a row of coins instead, never two in a row.
+  bool& justCoins = match->JustSpawnedCoinsFlag();
+  if (!justCoins && Random::Value() < vars.coinsInsteadOfEnemiesChance) {
+    justCoins = true;
+    const float g = match->GroundNodeY();
+    for (int i = 0; i < vars.coinGroupSize; ++i) {
+      const float x = p + vars.coinExtraSpacing * static_cast<float>(i);
+      match->SpawnCoin({x, match->GetGroundHeight(x, true) + g + 0.5f, 0});
+    }
+    return;
+  }
+  // 4.
+  if (n > 0) StartRoutine(SpawnEnemies(n, p));
+}
+
+Vehicle* EnemyDirector::SpawnEnemyVehicle(Enemy& record, Vec3 position) {
+  const Variables& vars = Variables::instance();
+  const EnemyTank& type = *record.settings;
+  Vehicle* v = vehicleFactory ? vehicleFactory(type.vehicleTemplate, match->MatchNode(), position)
+                              : EnemyTemplates::Instantiate(type.vehicleTemplate, match->MatchNode(), position);
+  if (!v) {
+    Log::Error("enemy \"{}\" has no vehicle (template \"{}\")", type.name, type.vehicleTemplate);
+    return nullptr;
+  }
+  if (auto* world = dynamic_cast<VehicleWorld*>(match)) v->world = world;
+  v->SetHat(static_cast<int>(vars.CurrentLevel().hat));
+  record.vehicleContainer = v;
+  match->ArmEnemy(*v, record, record.typeIndex + static_cast<int>(vars.tanks.size()));
+  v->SetDustColors(vars.dustColors());
+  v->SetStats(ScaledStats(type, match->StageDifficultyMultiplier()));
+  return v;
+}
+
+Routine EnemyDirector::SpawnEnemies(int count, float position) {
+  const Variables& vars = Variables::instance();
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) co_await Wait::NextFrame();
+    // 1.
+    match->JustSpawnedCoinsFlag() = false;
+    // 2.
+    EnemyDraw draw = vars.GetRandomEnemy(match->EnemiesSpawned(), match->EnemyCountByType());
+    if (!draw.enemy) co_return;
+    auto& counts = match->EnemyCountByType();
+    if (draw.index >= static_cast<int>(counts.size())) counts.resize(static_cast<size_t>(draw.index) + 1, 0);
+    counts[static_cast<size_t>(draw.index)] += 1;
+    // 3.-5.
+    Enemy record;
+    record.settings = draw.enemy;
+    record.typeIndex = draw.index;
+    const float x = position + vars.extraTankSpacing() * static_cast<float>(i);
+    Vehicle* v = SpawnEnemyVehicle(record, {x, match->GetGroundHeight(x, true) + match->GroundNodeY() + 2, 0});
+    if (!v) {
+      counts[static_cast<size_t>(draw.index)] -= 1;
+      continue;
+    }
+    // 6.
+    match->Enemies().push_back(record);
+    v->StartRoutine(EnemyLogic(match, Ref<Vehicle>(v), i % 4));
+    match->EnemiesSpawned() += 1;
+    if (match->Mode() == GameMode::Classic)
+      match->StageDifficultyMultiplier() =
+          1 + vars.classicPerKillDifficultyAddition * static_cast<float>(match->EnemiesSpawned());
+  }
+}
+
+// ---- Bosses ----
+
+void EnemyDirector::BossArrival() {
+  // The record exists at once, so the boss arrives only once.
+  auto& boss = match->BossSlot();
+  boss.emplace();
+  bossArriving_ = true;
+  match->ShowNonBossContainer(false);
+  if (Vehicle* player = match->PlayerVehicle()) {
+    player->SetSpeed(0, 0);
+    player->Shoot(false);
+  }
+  StartRoutine(BossArrivalRoutine());
+}
+
+int EnemyDirector::NextBossType() {
+  const Variables& vars = Variables::instance();
+  if (match->Mode() == GameMode::BossRush) {
+    int& counter = match->BossRushCounter();
+    if (vars.bossSpawnOrder.empty()) return -1;
+    if (counter >= static_cast<int>(vars.bossSpawnOrder.size())) counter = 0;
+    if (!match->BossRushStartedFlag()) {
+      match->AddTouchController();
+      match->BossRushStartedFlag() = true;
+      PlayerDataManager::SetNextBossRushFree(false);
+      match->SetToBossMusic();
+    }
+    match->StageDifficultyMultiplier() += vars.bossRushDifficultyIncrease;
+    return vars.bossSpawnOrder[static_cast<size_t>(counter++)];
+  }
+  const int type = vars.GetRandomBoss(match->LastBoss()).index;
+  match->SetToBossMusic();
+  return type;
+}
+
+Routine EnemyDirector::BossArrivalRoutine() {
+  co_await Wait::Seconds(kBossArrivalDelay);
+  const Variables& vars = Variables::instance();
+  auto& boss = match->BossSlot();
+  bossArriving_ = false;
+  if (!boss) co_return;  // the match moved on (a revive cleared the road, a level change)
+  // 1./2.
+  const int type = NextBossType();
+  if (type < 0 || type >= static_cast<int>(vars.enemies.size())) {
+    Log::Error("no boss to bring (type {})", type);
+    boss.reset();
+    co_return;
+  }
+  // 3.
+  match->LastBoss() = type;
+  auto& counts = match->EnemyCountByType();
+  if (type >= static_cast<int>(counts.size())) counts.resize(static_cast<size_t>(type) + 1, 0);
+  counts[static_cast<size_t>(type)] += 1;
+  boss->settings = &vars.enemies[static_cast<size_t>(type)];
+  boss->typeIndex = type;
+  // 4. Thirty units ahead of the player, on the exact ground.
+  Vehicle* player = match->PlayerVehicle();
+  const float x = (player ? X(*player) : 0.f) + kBossDistance;
+  Vehicle* v = SpawnEnemyVehicle(*boss, {x, match->GetGroundHeight(x, false) + match->GroundNodeY() + 2, 0});
+  if (!v) {
+    counts[static_cast<size_t>(type)] -= 1;
+    boss.reset();
+    co_return;
+  }
+  // 6.
+  bossLogicRoutine = v->StartRoutine(EnemyLogic(match, Ref<Vehicle>(v), 0));
+  match->StartBossIntro(*boss);
+}
+
+// ---- The enemy routine ----
+
+Routine EnemyDirector::EnemyLogic(EnemyMatch* match, Ref<Vehicle> vehicle, int group) {
+  const Variables& vars = Variables::instance();
+  co_await Wait::NextFrame();
+  while (true) {
+    Vehicle* v = vehicle.Get();
+    Enemy* e = FindRecord(*match, v);
+    if (!v || !e || !e->settings) co_return;
+    const EnemyTank& s = *e->settings;
+    // 1.
+    Vehicle* player = match->PlayerVehicle();
+    if (!Alive(player)) {
+      co_await Wait::NextFrame();
+      continue;
+    }
+    // 2. Keep the distance the type likes.
+    const float ex = X(*v), px = X(*player);
+    float movement = 1;
+    if (s.distanceTarget > 0) {
+      if (px > ex) movement = s.getBackToPlayerAfterPassing ? -1.f : 1.f;
+      else if (ex - px < s.distanceTarget - 1) movement = -1;
+      else if (ex - px < s.distanceTarget + 1) movement = s.speedWhileAttacking > 0 ? -1.f : 0.f;
+    }
+    v->SetSpeed(v->GetStats().acceleration * movement, movement);
+    // 3.
+    if (match->LowEndDevice() && group != static_cast<int>(Time::frameCount % 4)) {
+      co_await Wait::NextFrame();
+      continue;
+    }
+    // 4. Some types hold fire until the player has seen them.
+    if (s.hasToBeSeenBeforeAttacks && !e->hasBeenInView) {
+      if (std::fabs(px - ex) < vars.screenWidth + vars.cameraOffset) e->hasBeenInView = true;
+      co_await Wait::NextFrame();
+      continue;
+    }
+    // 5.
+    co_await Wait::Seconds(e->GetMoveDuration());
+    v = vehicle.Get();
+    e = FindRecord(*match, v);
+    player = match->PlayerVehicle();
+    if (!v || !e) co_return;
+    if (!Alive(player)) continue;
+
+    if (s.bullet.type == BulletType::Cannon || s.bullet.type == BulletType::Grenade) {
+      // 6. Out of range: the view's width, so shells never come from off screen.
+      const Vec3 ep = v->GetNode()->Position(), pp = player->GetNode()->Position();
+      if (Vec2(ep.x - pp.x, ep.y - pp.y).Magnitude() >= vars.screenWidth + vars.cameraOffset) {
+        co_await Wait::NextFrame();
+        continue;
+      }
+      v->SetSpeed(movement * s.speedWhileAttacking, movement * std::min(1.f, s.speedWhileAttacking));
+      if (AudioSource* aim = AimSound(*v)) aim->Play();
+      // Aim search: four rotations from the lowest towards the highest.
+      Node* turret = FindTurret(*v);
+      Node* muzzle = FindMuzzle(*v, turret);
+      const float base = v->GetNode()->Rotation2D();
+      const float lowest = base - s.minAngle, highest = base - s.maxAngle;
+      const Vec3 start = muzzle ? muzzle->Position() : ep;
+      float bestAngle = lowest, bestMiss = FLT_MAX;
+      for (int k = 0; k < 4; ++k) {
+        const float angle = Mathf::LerpAngle(lowest, highest, static_cast<float>(k) / 4.f);
+        const float miss = std::fabs(match->PredictMiss(s.bullet, start, ShotDirection(angle), -1, player));
+        if (miss < bestMiss) {
+          bestMiss = miss;
+          bestAngle = angle;
+        }
+      }
+      if (s.maxAngle - s.minAngle != 0 && turret) {
+        // Turn over half the aim time, one step a frame, then hold for the other half.
+        const float half = e->GetAimDuration() * 0.5f;
+        const float from = turret->LocalEulerAngles().z;
+        const float to = bestAngle - base;
+        float t = 0;
+        while (t < half) {
+          co_await Wait::NextFrame();
+          if (!vehicle) co_return;
+          t += Time::deltaTime;
+          Vec3 r = turret->LocalEulerAngles();
+          r.z = Mathf::LerpAngle(from, to, half > 0 ? std::min(1.f, t / half) : 1.f);
+          turret->SetLocalEulerAngles(r);
+        }
+        co_await Wait::Seconds(half);
+        v = vehicle.Get();
+        e = FindRecord(*match, v);
+        if (!v || !e) co_return;
+      }
+      // Firing.
+      if (AudioSource* aim = AimSound(*v)) aim->Stop();
+      if (bestMiss < s.maxAimDistance) {
+        v->Shoot(true);
+        co_await Wait::Seconds(e->GetShootDuration());
+        if (Enemy* rec = FindRecord(*match, vehicle.Get())) rec->NextShot();
+      }
+      continue;
+    }
+    // 7. Every other weapon fires from near its distance target.
+    if (!match->IsFiring(*v) && Alive(player)) {
+      const float d = X(*v) - X(*player);
+      if (!(d > s.distanceTarget - 5 && d < s.distanceTarget + 5)) {
+        co_await Wait::ForEndOfFrame();
+        continue;
+      }
+      const float m = d > 0 ? 1.f : (d < 0 ? -1.f : 0.f);
+      v->SetSpeed(s.speedWhileAttacking * m, s.speedWhileAttacking != 0 ? m : 0.f);
+      if (!s.bullet.shootStartAudioName.empty()) match->PlayEffectAt(s.bullet.shootStartAudioName, v->GetNode()->Position());
+      co_await Wait::Seconds(e->GetAimDuration());
+      v = vehicle.Get();
+      if (!v) co_return;
+      v->Shoot(true);
+      while (vehicle && match->IsFiring(*vehicle)) co_await Wait::NextFrame();
+      if (!vehicle) co_return;
+      continue;
+    }
+    co_await Wait::NextFrame();
+  }
+}
+
+}  // namespace vt

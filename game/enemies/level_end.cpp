@@ -1,0 +1,183 @@
+#include "game/enemies/level_end.h"
+
+#include "engine/core/node.h"
+#include "engine/core/time.h"
+#include "engine/physics/rigidbody2d.h"
+#include "game/data/variables.h"
+#include "game/enemies/enemy.h"
+#include "game/enemies/enemy_director.h"
+#include "game/enemies/enemy_match.h"
+#include "game/save/player_data_manager.h"
+#include "game/services/services.h"
+#include "game/vehicles/vehicle.h"
+
+namespace vt {
+
+namespace {
+
+bool Dead(const Vehicle* v) { return !v || v->CurrentHealth <= 0; }
+
+// Moves a vehicle's root body (or node) by an offset, keeping its parts together.
+void MoveBy(Vehicle& v, Vec2 by) {
+  if (auto* body = v.GetNode()->GetComponent<Rigidbody2D>()) {
+    for (auto& b : v.rigidbodies)
+      if (b) b->SetPosition(b->Position() + by);
+    if (std::find_if(v.rigidbodies.begin(), v.rigidbodies.end(), [body](auto& b) { return b.Get() == body; }) ==
+        v.rigidbodies.end())
+      body->SetPosition(body->Position() + by);
+    return;
+  }
+  const Vec3 p = v.GetNode()->Position();
+  v.GetNode()->SetPosition({p.x + by.x, p.y + by.y, p.z});
+}
+
+}  // namespace
+
+LeaderboardID LevelEnd::LeaderboardFor(GameMode mode, int selectedClassicLevel) {
+  if (mode == GameMode::Adventure) return LeaderboardID::Adventure;
+  if (mode == GameMode::Classic) return static_cast<LeaderboardID>(selectedClassicLevel);
+  return LeaderboardID::BossRush;
+}
+
+Routine LevelEnd::EndLevel() {
+  match->RunningFlag() = false;
+  if (Dead(match->PlayerVehicle())) {
+    co_await PlayerDied();
+    co_return;
+  }
+  auto& boss = match->BossSlot();
+  if (boss && boss->vehicleContainer && boss->vehicleContainer->CurrentHealth <= 0) co_await BossDied();
+}
+
+Routine LevelEnd::PlayerDied() {
+  const Variables& vars = Variables::instance();
+  // 1.
+  match->RemovePlayerControllers();
+  Vehicle* wreck = match->PlayerVehicle();
+  const Vec3 respawn = wreck ? wreck->GetNode()->Position() + Vec3{5, 0, 0} : Vec3{};
+  // 2.
+  Ref<Vehicle> wreckRef(wreck);
+  if (wreck) match->DestroyVehicle(*wreck, vars.EvaluateDeathForceFactor(wreck->CurrentHealth), false);
+  // 3. The HUD offers the revive inside this event.
+  co_await match->GameEnd();
+  // 4. One revive per match.
+  if (!match->ReviveUsedFlag() || match->AllLivesUsedFlag()) {
+    ExitLevel(false);
+    co_return;
+  }
+  // 5.
+  match->RunningFlag() = true;
+  match->AllLivesUsedFlag() = true;
+  if (auto& boss = match->BossSlot(); boss && boss->vehicleContainer) MoveBy(*boss->vehicleContainer, {40, 15});
+  auto& counts = match->EnemyCountByType();
+  for (Enemy& e : match->Enemies()) {
+    if (e.vehicleContainer) Destroy(e.vehicleContainer->GetNode());
+    // The counts follow the road being cleared, or spawn limits would stay used up.
+    if (e.typeIndex >= 0 && e.typeIndex < static_cast<int>(counts.size())) counts[static_cast<size_t>(e.typeIndex)] -= 1;
+  }
+  match->Enemies().clear();
+  if (wreckRef) Destroy(wreckRef->GetNode());
+  Vehicle* tank = match->RespawnPlayer(respawn + Vec3{0, 2, 0});
+  if (!tank) {
+    ExitLevel(false);
+    co_return;
+  }
+  const float full = tank->GetStats().health;
+  tank->CurrentHealth = full * 0.01f * vars.reviveHealthRestore;
+  match->GivePlayerHealth(full * vars.reviveHealthRestore - tank->CurrentHealth);
+  match->PlayerInvincible(1);
+  const Vec3 at = tank->GetNode()->Position();
+  match->PlayEffectAt("revive", at);
+  match->PlayEffectAt("levelStart", at);
+  match->ShowSparkle(at - Vec3{0, 2, 0});
+  match->FollowWithCamera(tank->cameraFollowTransform ? tank->cameraFollowTransform.Get() : tank->GetNode());
+}
+
+Routine LevelEnd::BossDied() {
+  const Variables& vars = Variables::instance();
+  const GameMode mode = match->Mode();
+  Enemy boss = *match->BossSlot();
+  Vehicle* v = boss.vehicleContainer.Get();
+  // 1.
+  if (mode != GameMode::BossRush) {
+    match->BossKilledFlag() = true;
+    const int points = (boss.settings ? boss.settings->scoreReward : 0) * (match->StagesCleared() + 1);
+    match->Score() += points;
+    match->ScoreAdded(points);
+    match->StagesCleared() += 1;
+  }
+  // 2.
+  if (mode == GameMode::Classic) match->ToggleStageClearedText();
+  // 3.
+  match->FollowWithCamera(v->GetNode());
+  if (director) v->StopRoutine(director->bossLogicRoutine);
+  if (boss.settings && boss.settings->achievement != 0)
+    Services::Platform().ReportAchievement(TankAchievement::GetAchievement(static_cast<AchievementID>(boss.settings->achievement)));
+  match->SetBossHealthBar(nullptr);
+  // 4.
+  const Vec3 at = v->GetNode()->Position();
+  v->StopAllRoutines();
+  match->DestroyVehicle(*v, vars.EvaluateDeathForceFactor(v->CurrentHealth), true);
+  auto& counts = match->EnemyCountByType();
+  if (boss.typeIndex >= 0 && boss.typeIndex < static_cast<int>(counts.size())) counts[static_cast<size_t>(boss.typeIndex)] -= 1;
+  // 5.
+  if (mode == GameMode::Classic) match->DropHealthPack(at);
+  // 6.
+  match->BossSlot().reset();
+  match->ShowBossContainer(false);
+  if (mode == GameMode::BossRush) match->ShowNonBossContainer(false);
+  else match->RemovePlayerControllers();
+  // 7.
+  co_await Wait::Seconds(kAfterBossDelay);
+  if (mode == GameMode::Adventure) {
+    co_await match->GameEnd();
+    const int level = PlayerDataManager::GetSelectedLevel(mode);
+    if (level + 1 < static_cast<int>(vars.levels.size())) {
+      PlayerDataManager::SetSelectedLevel(level + 1, mode);
+    } else {
+      // The last level wraps to the first one at a higher stage.
+      PlayerDataManager::SetSelectedLevel(0, mode);
+      PlayerDataManager::SetCurrentStage(PlayerDataManager::GetCurrentStage() + 1);
+    }
+    match->AddStarsFromGameMode(GameMode::Adventure, 1);
+    PlayerDataManager::AddToChestProgress(ChestProgressionType::Adventure, 1);
+    ExitLevel(true);
+  } else if (mode == GameMode::Classic) {
+    match->ShowNonBossContainer(false);
+    match->EnemiesKilled() = 0;
+    if (director) director->SetNextBossKillCount();
+    match->RunningFlag() = true;
+    if (Vehicle* player = match->PlayerVehicle())
+      match->FollowWithCamera(player->cameraFollowTransform ? player->cameraFollowTransform.Get() : player->GetNode());
+    match->SetToBossEndMusic();
+    co_await Wait::Seconds(kRestartDelay);
+    match->AddTouchController();
+    co_await match->GameBegin();
+    match->ToggleStageClearedText();
+  } else if (mode == GameMode::BossRush) {
+    match->ShowNonBossContainer(false);
+    match->BossKilledFlag() = false;
+    match->RunningFlag() = true;
+    match->StartBossEndMusic();
+    co_await Wait::Seconds(kRestartDelay);
+    match->StopBossEndMusic();
+    match->SetToBossMusic();
+    match->ShowNonBossContainer(true);
+  }
+}
+
+void LevelEnd::ExitLevel(bool bossDefeated) {
+  // 1.
+  if (Dead(match->PlayerVehicle())) match->PlayEffectAt("ownTankDestroyed", match->CameraPosition());
+  // 2.
+  const int xp = PlayerDataManager::GetXP();
+  // 3. The best score of the mode keeps the higher one.
+  const GameMode mode = match->Mode();
+  const LeaderboardID id = LeaderboardFor(mode, PlayerDataManager::GetSelectedLevel(GameMode::Classic));
+  const int previous = PlayerDataManager::GetLeaderboardScore(id);
+  PlayerDataManager::SetLeaderboardScore(id, match->Score());
+  // 4. The experience before the match is today's minus what the score added.
+  match->ShowResults(previous, xp - match->Score(), match->Score(), match->CoinsGotten(), bossDefeated);
+}
+
+}  // namespace vt
