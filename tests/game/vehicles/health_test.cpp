@@ -1,5 +1,7 @@
 #include "engine/render/particle_system.h"
+#include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "game/vehicles/driver.h"
 #include "game/vehicles/vehicle_template.h"
 #include "game/vehicles/vehicle_world.h"
 #include "vehicle_fixture.h"
@@ -173,6 +175,22 @@ TEST_F(HealthTest, SetHatShowsExactlyOneHat) {
   tank->SetHat(5);
   EXPECT_FALSE(tank->hat) << "no hat of that type: none shown";
   EXPECT_FALSE(tank->hats[0]->ActiveSelf());
+}
+
+TEST_F(HealthTest, UniformDressesTheDriverAndTheRagdoll) {
+  auto* driver = tank->GetNode()->GetComponentInChildren<Driver>(true);
+  ASSERT_NE(driver, nullptr);
+  Sprite* oldArm = driver->ragdollArmRenderer->sprite;
+  Uniform enemy;
+  enemy.hat = "art/vehicles/driver/enemy/hat";
+  enemy.torso = "vehicles/driver/enemy/torso";
+  driver->SetUniform(enemy);
+  EXPECT_EQ(driver->hatRenderer->sprite, Sprite::Load("vehicles/driver/enemy/hat"));
+  EXPECT_EQ(driver->ragdollHatRenderer->sprite, Sprite::Load("vehicles/driver/enemy/hat"));
+  EXPECT_EQ(driver->torsoRenderer->sprite, Sprite::Load("vehicles/driver/enemy/torso"));
+  EXPECT_EQ(driver->ragdollTorsoRenderer->sprite, Sprite::Load("vehicles/driver/enemy/torso"));
+  EXPECT_EQ(driver->ragdollArmRenderer->sprite, oldArm) << "an unset part leaves the figure as it is";
+  EXPECT_NE(oldArm, nullptr);
 }
 
 TEST_F(HealthTest, DisableAliveStuffStopsExhaustDustAndFlashes) {
