@@ -15,7 +15,9 @@ void TouchScreenController::Update() {
   bool left = buttonLeft && buttonLeft->IsDown();
   bool right = buttonRight && buttonRight->IsDown();
   DoMove(MovementOf(left, right));
-  if (buttonBooster && buttonBooster->IsDown()) {
+  // A hidden booster button cannot be pressed, not even through its keyboard key.
+  bool boosterShown = !boosterButton || boosterButton->ActiveSelf();
+  if (buttonBooster && buttonBooster->IsDown() && boosterShown) {
     DoBooster();
     SetBooster(nullptr);
   }

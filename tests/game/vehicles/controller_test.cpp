@@ -101,10 +101,17 @@ TEST_F(ControllerTest, BoosterPressRunsTheRoutineOnTheControllerAndHidesTheButto
   auto* tank = n->AddComponent<BoosterUser>();
   tank->SetStats(test::DriveStats());
   tank->RegisterController(*controller);
+  Booster passive;
+  passive.Count = 1;
+  passive.activationType = BoosterGameplayActivation::Passive;
+  controller->SetBooster(&passive);
+  booster.down = true;
+  driver.RunFrames(1);
+  EXPECT_EQ(tank->used, 0) << "a passive booster is never used from the button (or its key)";
+
   Booster active;
   active.Count = 1;
   controller->SetBooster(&active);
-  booster.down = true;
   driver.RunFrames(1);
   booster.down = false;
   EXPECT_EQ(tank->used, 1);
