@@ -1,5 +1,6 @@
 // Storage in one SQLite file (WAL journal, so readers never wait for the writer).
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -134,6 +135,7 @@ class SqliteStorage final : public Storage {
           db->exec("PRAGMA journal_mode=WAL");
           db->exec("PRAGMA synchronous=NORMAL");
           db->exec("PRAGMA foreign_keys=ON");
+          db->exec("PRAGMA temp_store=MEMORY");
           return db;
         }) {
     auto db = pool_.Borrow();
@@ -301,6 +303,11 @@ class SqliteStorage final : public Storage {
 }  // namespace
 
 std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, int connections) {
+  // Memory statistics take one process-wide lock on every allocation, which serialises all
+  // request threads; they must be switched off before the library's first use (later calls
+  // are refused harmlessly).
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)configured;
   try {
     return std::make_unique<SqliteStorage>(path, connections);
   } catch (const std::exception& e) {

@@ -286,3 +286,38 @@ TEST_P(BackendTest, LogsOneLinePerRequestWithoutTokensOrSaves) {
 
 }  // namespace
 }  // namespace vt::testing
+
+namespace vt::testing {
+namespace {
+
+TEST(BackendTls, ServesHttpsWhenACertificateAndKeyAreConfigured) {
+  char tmpl[] = "/tmp/vt-tls-XXXXXX";
+  std::filesystem::path dir = mkdtemp(tmpl);
+  std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
+                    (dir / "key.pem").string() + "' -out '" + (dir / "cert.pem").string() + "' > /dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "the openssl tool is not installed to make a test certificate";
+  server::ServerOptions options;
+  options.database = "sqlite:" + (dir / "tls.db").string();
+  options.tlsCertPath = (dir / "cert.pem").string();
+  options.tlsKeyPath = (dir / "key.pem").string();
+  options.settings.threads = 2;
+  std::string error;
+  auto server = server::BackendServer::Start(options, &error);
+  ASSERT_TRUE(server) << error;
+  EXPECT_EQ(server->BaseUrl().rfind("https://127.0.0.1:", 0), 0u);
+  httplib::SSLClient c("127.0.0.1", server->Port());
+  c.enable_server_certificate_verification(false);  // self-signed for the test
+  c.set_connection_timeout(5);
+  auto res = c.Get("/api/vtr/");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(nlohmann::json::parse(res->body)["error"], 0);
+  server.reset();
+  options.tlsKeyPath = (dir / "missing.pem").string();
+  EXPECT_FALSE(server::BackendServer::Start(options, &error));
+  EXPECT_NE(error.find("TLS"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vt::testing
