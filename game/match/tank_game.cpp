@@ -13,6 +13,7 @@
 #include "engine/physics/circle_collider2d.h"
 #include "engine/physics/physics2d.h"
 #include "engine/physics/rigidbody2d.h"
+#include "game/audio/audio_map.h"
 #include "game/data/variables.h"
 #include "game/match/loading_screen.h"
 #include "game/match/match_shell.h"
@@ -53,7 +54,11 @@ int TankGame::ArenaEnemiesAliveCount() const {
                                         [](const Ref<Vehicle>& v) { return v && Health(*v) > 0; }));
 }
 
-void TankGame::Awake() { instance = this; }
+void TankGame::Awake() {
+  instance = this;
+  // One-shot sounds of the match live under it and go with the "Game" scene.
+  AudioMap::matchNode = GetNode();
+}
 
 void TankGame::Start() {
   if (!variables) variables = &Variables::instance();
@@ -62,6 +67,7 @@ void TankGame::Start() {
 
 void TankGame::OnDestroy() {
   if (instance == this) instance = nullptr;
+  if (AudioMap::matchNode == GetNode()) AudioMap::matchNode.Reset();
 }
 
 // ---- Each frame ----

@@ -3,6 +3,9 @@
 #include <string_view>
 
 #include "engine/core/log.h"
+#include "game/audio/audio_manager.h"
+#include "game/audio/audio_map.h"
+#include "game/audio/music_manager.h"
 #include "engine/core/node.h"
 #include "engine/platform/device_settings.h"
 #include "engine/core/world.h"
@@ -87,6 +90,7 @@ void FrontEnd::RegisterMenuScene(World& world) { world.RegisterScene("Menu", Bui
 
 void FrontEnd::ShowMainMenu(bool visible) {
   if (MenuController::instance && MenuController::instance->mainMenu) MenuController::instance->mainMenu->SetActive(visible);
+  if (visible) CrossFadeToMenuMusic(1);
 }
 
 void FrontEnd::ShowGarage(bool) {}
@@ -97,6 +101,20 @@ void FrontEnd::ShowGameMenu(bool visible) {
 
 bool FrontEnd::MenuControllerExists() const { return MenuController::instance != nullptr; }
 bool FrontEnd::MenuControllerExists() { return MenuController::instance != nullptr; }
+
+void FrontEnd::CrossFadeToGameMusic(float seconds, bool stopMenuMusic) {
+  if (MusicManager::instance) MusicManager::CrossFadeToGame(seconds, stopMenuMusic);
+}
+
+void FrontEnd::CrossFadeToMenuMusic(float seconds) {
+  if (MusicManager::instance) MusicManager::CrossFadeToMenu(seconds, true);
+}
+
+void FrontEnd::SetMusicTo(float decibels) { AudioManager::SetMusicTo(decibels); }
+
+void FrontEnd::PlayEffectAt(std::string_view sound, Vec3 position) {
+  AudioMap::PlayClipAt(sound, position, AudioMap::Effects());
+}
 
 bool FrontEnd::IsMainMenuOrGarageVisible() {
   return MenuController::instance && MenuController::instance->mainMenu && MenuController::instance->mainMenu->ActiveInHierarchy();
@@ -123,7 +141,9 @@ void MenuController::Awake() { instance = this; }
 
 void MenuController::Start() {
   // A returning player lands on the main menu; a first start goes straight into a match.
-  if (mainMenu) mainMenu->SetActive(ShellPlayerData::Get().BeenInAppBefore());
+  const bool returning = ShellPlayerData::Get().BeenInAppBefore();
+  if (mainMenu) mainMenu->SetActive(returning);
+  if (returning && MusicManager::instance) MusicManager::CrossFadeToMenu(1, true);
 }
 
 void MenuController::OnDestroy() {

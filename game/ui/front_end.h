@@ -20,6 +20,10 @@ class FrontEnd : public MatchShell, public FrontEndService {
   void ShowGarage(bool visible) override;
   void ShowGameMenu(bool visible) override;
   bool MenuControllerExists() const override;
+  void CrossFadeToGameMusic(float seconds, bool stopMenuMusic) override;
+  void CrossFadeToMenuMusic(float seconds) override;
+  void SetMusicTo(float decibels) override;
+  void PlayEffectAt(std::string_view sound, Vec3 position) override;
 
   // FrontEndService.
   bool MenuControllerExists() override;

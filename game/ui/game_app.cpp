@@ -14,6 +14,9 @@
 #include "engine/render/screen.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_system.h"
+#include "game/audio/audio_manager.h"
+#include "game/audio/audio_map.h"
+#include "game/audio/music_manager.h"
 #include "game/match/loading_screen.h"
 #include "game/match/main_manager.h"
 #include "game/match/match_scenes.h"
@@ -116,6 +119,10 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   Node* managers = Node::Create("Main Manager", main);
   auto* manager = managers->AddComponent<MainManager>();
   manager->menuControllerExists = [] { return MatchShell::Get().MenuControllerExists(); };
+  // Sounds are synthesised once per process; the music player lives beside MainManager.
+  if (!AudioMap::instance) AudioMap::LoadInstance();
+  AudioManager::ApplyStoredSound();
+  MusicManager::Create(*AudioMap::instance, managers);
   notifications_ = std::make_unique<LocalNotificationsStartup>();
   manager->notificationManager = notifications_.get();
 }
