@@ -167,6 +167,8 @@ class Builder {
     auto* hinge = root_->AddComponent<HingeJoint2D>();
     hinge->SetConnectedBody(body);
     hinge->SetAnchor(V2(top["anchor"]));
+    // Both bodies share the hull's origin; set explicitly so a flip before the first step is exact.
+    hinge->SetConnectedAnchor(V2(top["anchor"]));
     hinge->SetUseLimits(true);
     hinge->SetLimits({0, 0});
     tank_->topJoints.push_back(hinge);

@@ -212,7 +212,9 @@ TEST_F(TankTest, FlippedTankDrivesTowardsMinusX) {
   ASSERT_NE(tank, nullptr);
   tank->GetNode()->AddComponent<RigidbodyRotationConstraint>();
   tank->SetStats(DriveStats());
-  tank->Flip();
+  tank->Flip();  // at once, as the arena does at spawn, before any physics step
+  Node* top = tank->GetNode()->Find("Top");
+  ASSERT_NE(top, nullptr);
   Run(0.5f);
   float startX = tank->Rigidbody->Position().x;
   float startY = tank->Rigidbody->Position().y;
@@ -223,6 +225,7 @@ TEST_F(TankTest, FlippedTankDrivesTowardsMinusX) {
     maxTilt = std::max(maxTilt, std::fabs(Mathf::WrapAngle(tank->Rigidbody->Rotation())));
   }
   EXPECT_LT(tank->Rigidbody->Position().x - startX, -6);
+  EXPECT_NEAR(top->Position().y - tank->GetNode()->Position().y, 0, 0.05f) << "the upper hull stays on the hull";
   EXPECT_NEAR(tank->Rigidbody->Position().y, startY, 0.2f) << "still on its wheels";
   EXPECT_LT(maxTilt, 20);
 }
