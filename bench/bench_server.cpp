@@ -132,8 +132,13 @@ struct Run {
   std::string database;
 };
 
+struct Row {
+  std::string what;
+  Result result;
+};
+
 // Runs both routes against one storage; returns the size of a "challenge" answer.
-size_t BenchBackend(const Run& run, int clients, double seconds, double ceiling, std::vector<std::string>* lines) {
+size_t BenchBackend(const Run& run, int clients, double seconds, std::vector<Row>& rows) {
   vt::server::ServerOptions options;
   options.database = run.database;
   options.seedBotsPerTank = 50;
@@ -170,11 +175,8 @@ size_t BenchBackend(const Run& run, int clients, double seconds, double ceiling,
     std::string body = json{{"token", tokens[i]}, {"saveData", save}}.dump();
     return [body](httplib::Client& c) { return Answered(c.Post("/api/vtr/postSaveGame", body, "application/json")); };
   });
-  std::string a = std::string(run.name) + " challenge";
-  std::string b = std::string(run.name) + " postSaveGame (" + std::to_string(save.size() / 1024) + " KiB)";
-  Print(a.c_str(), challenge, ceiling);
-  Print(b.c_str(), post, ceiling);
-  (void)lines;
+  rows.push_back({std::string(run.name) + " challenge", challenge});
+  rows.push_back({std::string(run.name) + " postSaveGame (" + std::to_string(save.size() / 1024) + " KiB)", post});
   return answerSize;
 }
 
@@ -248,21 +250,19 @@ int main(int argc, char** argv) {
 
   char tmpl[] = "/tmp/vt-bench-server-XXXXXX";
   std::filesystem::path dir = mkdtemp(tmpl);
-  // The ceiling first: nginx serving a file as large as a "challenge" answer.
-  size_t answerSize = 420;
+  std::vector<Row> rows;
+  size_t answerSize = BenchBackend({"sqlite", "sqlite:" + (dir / "bench.db").string()}, clients, seconds, rows);
+  auto& pg = vt::testing::PgCluster::Shared();
+  if (pg.Available()) BenchBackend({"postgresql", pg.Url()}, clients, seconds, rows);
+  // The ceiling: nginx serving a file as large as a "challenge" answer, in the same run.
   auto nginx = BenchNginx(answerSize, clients, seconds);
   double ceiling = nginx ? nginx->Rate() : 0;
   if (nginx)
-    Print("nginx static JSON (ceiling)", *nginx, 0);
+    Print(("nginx static JSON, " + std::to_string(answerSize) + " B").c_str(), *nginx, 0);
   else
-    std::printf("nginx static JSON (ceiling)        skipped: nginx is not installed\n");
-
-  BenchBackend({"sqlite", "sqlite:" + (dir / "bench.db").string()}, clients, seconds, ceiling, nullptr);
-  auto& pg = vt::testing::PgCluster::Shared();
-  if (pg.Available())
-    BenchBackend({"postgresql", pg.Url()}, clients, seconds, ceiling, nullptr);
-  else
-    std::printf("postgresql                         skipped: %s\n", pg.Why().c_str());
+    std::printf("nginx static JSON                  skipped: nginx is not installed\n");
+  for (const auto& row : rows) Print(row.what.c_str(), row.result, ceiling);
+  if (!pg.Available()) std::printf("postgresql                         skipped: %s\n", pg.Why().c_str());
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return 0;
