@@ -459,7 +459,9 @@ void Weapon::SetSmallState(SmallBulletState s) {
       TurnMuzzlesOff();
       if (BulletDef->warmupTime != 0) {
         if (startClip_) AudioMap::PlayClipAt(startClip_, GetNode()->Position(), AudioMap::Effects());
-      } else {
+      } else if (WantingToShoot) {
+        // Without a warm-up a released trigger must still pass through Starting on its way to
+        // Cooldown; jumping back to Shooting would keep the gun spinning and flashing for ever.
         SetShooting();
       }
       break;
@@ -696,7 +698,12 @@ Routine Weapon::FlameLogic() {
         for (int i = 0; i < n; ++i) {
           const RaycastHit2D& h = hits_[static_cast<size_t>(i)];
           int layer = h.node->Layer();
-          if (layer == ground) break;  // the flame does not reach through a hill
+          // The flame does not reach through a hill; the ground it starts over (touching the
+          // cast circle at once) is no hill.
+          if (layer == ground) {
+            if (h.distance <= 0) continue;
+            break;
+          }
           if (auto* c = h.node->GetComponentInParent<BulletContainer>()) {
             if (Bullet* b = c->GetBullet(); b && bullets) bullets->RemoveAndDestroy(b);
             continue;
