@@ -509,10 +509,11 @@ RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, int
 
 int Physics2D::CircleCast(Vec2 origin, float radius, Vec2 direction, float distance, int layerMask,
                           std::vector<RaycastHit2D>& results) {
+  if (!(radius > 0)) return Raycast(origin, direction, distance, layerMask, results);  // a circle of no size
   Flush();
   results.clear();
   float len = direction.Magnitude();
-  if (!(radius > 0) || !(distance >= 0)) return 0;
+  if (!(distance >= 0)) return 0;
   Vec2 d = len > 1e-9f ? direction / len : Vec2{};
   if (len <= 1e-9f) distance = 0;
   distance = std::min(distance, kMaxCast);
