@@ -38,14 +38,12 @@ TEST_F(PhysicsJoints, HingeSwingsAboutItsAnchorWithinItsLimitsAndUnderItsMotor) 
 }
 
 TEST_F(PhysicsJoints, SpringHangsAtRestLengthPlusItsStretchAndARodDoesNotStretch) {
-  Node* anchor = Box("Hook", {0, 10}, {0.2f, 0.2f}, RigidbodyType2D::Static);
   Node* weight = Box("Weight", {0, 8}, {0.5f, 0.5f}, RigidbodyType2D::Dynamic);
   weight->GetComponent<Rigidbody2D>()->SetMass(3);
   auto* spring = weight->AddComponent<SpringJoint2D>();
   spring->SetFrequency(2);
   spring->SetDampingRatio(0.5f);
-  (void)anchor;  // hung from the world point where the hook is
-  spring->SetConnectedAnchor({0, 10});
+  spring->SetConnectedAnchor({0, 10});  // hung from a point of the world
   Node* rodWeight = Box("RodWeight", {5, 8}, {0.5f, 0.5f}, RigidbodyType2D::Dynamic);
   auto* rod = rodWeight->AddComponent<SpringJoint2D>();
   rod->SetFrequency(0);

@@ -71,7 +71,7 @@ Car MakeCar(Vec2 pos, float angle, float motorSpeed) {
     return car;
   }
 
-float HillY(float x) { return x * std::tan(kSlope * Mathf::Deg2Rad); }
+float HillY(float x) { return std::max(0.f, x * std::tan(kSlope * Mathf::Deg2Rad)); }
 
 using PhysicsWheels = PhysicsTest;
 
@@ -108,7 +108,7 @@ TEST(PhysicsWheelMotor, SignDecidesTheDirectionOnASlope) {
     // The node follows the body and still sits on the hill surface.
     Vec2 nodePos{car.chassis->Position().x, car.chassis->Position().y};
     EXPECT_NEAR(nodePos.x, after.x, 1e-4f);
-    EXPECT_NEAR(nodePos.y - HillY(nodePos.x) , 0.85f / std::cos(kSlope * Mathf::Deg2Rad), 0.25f);
+    EXPECT_NEAR(nodePos.y - HillY(nodePos.x), 0.85f / std::cos(kSlope * Mathf::Deg2Rad), 0.25f);
   }
 }
 
