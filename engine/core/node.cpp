@@ -223,6 +223,12 @@ void Node::SetPoseFromPhysics(Vec2 position, float angleDegrees, Component* sour
   MarkDirty(source);
 }
 
+void Node::SetLocalPoseFromPhysics(Vec3 localPosition, Vec3 localEuler, Component* source) {
+  localPosition_ = localPosition;
+  localEuler_ = localEuler;
+  MarkDirty(source);
+}
+
 Vec3 Node::LossyScale() const {
   Vec3 s = localScale_;
   for (const Node* n = parent_; n; n = n->parent_) s = Vec3::Scale(s, n->localScale_);

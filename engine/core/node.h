@@ -71,6 +71,8 @@ class Node final : public Object {
 
   /// Sets the world pose without telling this node's own components (physics writing back).
   void SetPoseFromPhysics(Vec2 position, float angleDegrees, Component* source);
+  /// The same for a pose physics already worked out in local terms: one change notice.
+  void SetLocalPoseFromPhysics(Vec3 localPosition, Vec3 localEuler, Component* source);
 
   // Components.
   template <class T, class... Args>

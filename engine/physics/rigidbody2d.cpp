@@ -124,8 +124,7 @@ void Rigidbody2D::PushPoseToNode() {
   // (and dearer) way through Euler angles.
   bool flat = euler.x == 0 && (euler.y == 0 || euler.y == 180);
   if (flat && !parent) {
-    n->SetLocalPosition({p, local.z});
-    n->SetLocalEulerAngles(mirrored_ ? Vec3{0, 180, -a * Rad2Deg} : Vec3{0, 0, a * Rad2Deg});
+    n->SetLocalPoseFromPhysics({p, local.z}, mirrored_ ? Vec3{0, 180, -a * Rad2Deg} : Vec3{0, 0, a * Rad2Deg}, this);
   } else if (flat && Planar(parent->WorldLinear())) {
     const Mat3& l = parent->WorldLinear();
     const Mat3& r = parent->WorldRotation();
@@ -137,8 +136,7 @@ void Rigidbody2D::PushPoseToNode() {
     bool parentMirrored = r.m[0][0] * r.m[1][1] - r.m[0][1] * r.m[1][0] < 0;
     float beta = (parentMirrored ? parentAngle - a : a - parentAngle) * Rad2Deg;
     bool localMirrored = parentMirrored != mirrored_;
-    n->SetLocalPosition({lp, local.z});
-    n->SetLocalEulerAngles(localMirrored ? Vec3{0, 180, -beta} : Vec3{0, 0, beta});
+    n->SetLocalPoseFromPhysics({lp, local.z}, localMirrored ? Vec3{0, 180, -beta} : Vec3{0, 0, beta}, this);
   } else {
     n->SetPoseFromPhysics(p, (mirrored_ ? -a : a) * Rad2Deg, this);
   }
