@@ -202,6 +202,7 @@ Node* Weapon::Shoot(bool pressed) {
 void Weapon::Update() {
   if (!BulletDef) return;
   float dt = Time::deltaTime;
+  FadeTracers(dt);
   switch (BulletDef->type) {
     case BulletType::Cannon:
     case BulletType::Grenade: {
@@ -297,7 +298,9 @@ Node* Weapon::ShootCannon(float extraAngle) {
     fx->SetActive(true);
     fx->SetPosition(mpos);
     fx->SetEulerAngles({0, 0, marker->Rotation2D()});
-    for (auto* p : fx->GetComponentsInChildren<ParticleSystem>()) {
+    effects_.clear();
+    fx->GetComponentsInChildren(effects_, false);
+    for (ParticleSystem* p : effects_) {
       p->Stop(true);
       p->Play();
     }
@@ -589,27 +592,38 @@ void Weapon::SpawnBullet(Vec3 from, Vec3 to, bool hitGround, bool sparks) {
     int i = (start + k) % count;
     auto& line = bulletLines[static_cast<size_t>(i)];
     if (line && !line->Enabled()) {
-      StartRoutine(BulletLine(i, from, to));
+      ShowTracer(i, from, to);
       return;
     }
   }
 }
 
-Routine Weapon::BulletLine(int index, Vec3 from, Vec3 to) {
-  Ref<LineRenderer> line = bulletLines[static_cast<size_t>(index)];
-  if (!line) co_return;
+void Weapon::ShowTracer(int index, Vec3 from, Vec3 to) {
+  LineRenderer* line = bulletLines[static_cast<size_t>(index)].Get();
   line->SetPositionCount(2);
   line->SetPosition(0, from);
   line->SetPosition(1, to);
+  line->startColor = line->endColor = Color::White();
   line->SetEnabled(true);
-  for (float t = 0; t < muzzleTime; t += Time::deltaTime) {
-    if (!line) co_return;
-    float a = 1.f - t / muzzleTime;
-    line->startColor = Color::White().WithAlpha(a);
-    line->endColor = Color::White().WithAlpha(a);
-    co_await Wait::NextFrame();
+  if (tracerAge_.size() < bulletLines.size()) tracerAge_.resize(bulletLines.size(), -1.f);
+  tracerAge_[static_cast<size_t>(index)] = 0;
+}
+
+// Tracers fade in place each frame (no routine per shot: a machine gun fires ten a second).
+void Weapon::FadeTracers(float dt) {
+  for (size_t i = 0; i < tracerAge_.size() && i < bulletLines.size(); ++i) {
+    if (tracerAge_[i] < 0) continue;
+    LineRenderer* line = bulletLines[i].Get();
+    if (!line) continue;
+    tracerAge_[i] += dt;
+    if (tracerAge_[i] >= muzzleTime) {
+      line->SetEnabled(false);
+      tracerAge_[i] = -1;
+      continue;
+    }
+    float a = 1.f - tracerAge_[i] / muzzleTime;
+    line->startColor = line->endColor = Color::White().WithAlpha(a);
   }
-  if (line) line->SetEnabled(false);
 }
 
 Routine Weapon::Barrel() {

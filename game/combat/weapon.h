@@ -124,7 +124,8 @@ class Weapon : public Component {
   Routine Barrel();
   Routine Muzzles();
   Routine Cannons();
-  Routine BulletLine(int index, Vec3 from, Vec3 to);
+  void ShowTracer(int index, Vec3 from, Vec3 to);
+  void FadeTracers(float dt);
   void SetSmallState(SmallBulletState s);
   void SetShooting();
   void FireSmallShot();
@@ -141,6 +142,8 @@ class Weapon : public Component {
   Ref<AudioSource> flameLoop_;
   std::vector<RaycastHit2D> hits_;
   std::vector<Collider2D*> overlap_;
+  std::vector<ParticleSystem*> effects_;
+  std::vector<float> tracerAge_;
 };
 
 }  // namespace vt
