@@ -14,6 +14,11 @@
 #include "engine/physics/physics2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "game/audio/audio_map.h"
+#include "game/combat/bullet_system.h"
+#include "game/combat/vehicle_destruction.h"
+#include "game/combat/weapon.h"
+#include "game/enemies/enemy_director.h"
+#include "game/enemies/level_end.h"
 #include "game/data/variables.h"
 #include "game/match/loading_screen.h"
 #include "game/match/match_shell.h"
@@ -56,6 +61,18 @@ int TankGame::ArenaEnemiesAliveCount() const {
 
 void TankGame::Awake() {
   instance = this;
+  // The match's parts live on the match object and reach it through their seams.
+  Node* node = GetNode();
+  bulletSystem_ = node->AddComponent<BulletSystem>();
+  bulletSystem_->match = this;
+  bulletSystem_->updateInFixedUpdate = false;  // stepped by the match, before its camera
+  destruction_ = node->AddComponent<VehicleDestruction>();
+  destruction_->match = this;
+  director_ = node->AddComponent<EnemyDirector>();
+  director_->match = this;
+  levelEnd_ = node->AddComponent<LevelEnd>();
+  levelEnd_->match = this;
+  levelEnd_->director = director_;
   // One-shot sounds of the match live under it and go with the "Game" scene.
   AudioMap::matchNode = GetNode();
 }
@@ -113,15 +130,21 @@ void TankGame::Update() {
   } else {
     RemovePlayerControllers();
   }
-  // 7. Fade out the destroyed vehicles (the destruction flow owns the fade itself).
-  while (!destroyedVehicles.empty()) destroyedVehicles.pop_front();
+  // 7. Fade out the destroyed vehicles.
+  while (!destroyedVehicles.empty()) {
+    Ref<Vehicle> v = destroyedVehicles.front();
+    destroyedVehicles.pop_front();
+    if (v && destruction_) destruction_->destroyedVehicles.push_back(v);
+  }
   // 8. Parallax and ground mesh.
   UpdateEnvironment();
-  // 9./10. Enemies and the arena come with their own flows; the stage progress is announced here.
+  // 9. The arena flow comes with its own match type; elsewhere the enemies.
+  if (!IsArenaMode() && director_ && playBegun_) director_->UpdateEnemies();
+  // 10.
   if (!IsArenaMode()) {
     if (boss && boss->vehicleContainer) ApplyGroundCorrection(*boss->vehicleContainer, groundY);
-    const int bossKills = std::max(1, nextBossKillCount);
-    OnSetStageProgress.Invoke(static_cast<float>(enemiesKilled) / static_cast<float>(bossKills));
+    const int bossKills = director_ ? director_->GetBossKillCount(stagesCleared) : nextBossKillCount;
+    OnSetStageProgress.Invoke(static_cast<float>(enemiesKilled) / static_cast<float>(std::max(1, bossKills)));
   }
   // 11. Frame rate, only while the player's tank lives.
   if (!PlayerAlive()) return;
@@ -139,13 +162,14 @@ void TankGame::MeasureFrameRate(float unscaledDeltaTime) {
       frameTimeHistory.pop_front();
       float sum = 0;
       for (float f : frameTimeHistory) sum += f;
-      IsLowEndDevice = sum / static_cast<float>(frameTimeHistory.size()) < 27;
+      isLowEndDevice_ = sum / static_cast<float>(frameTimeHistory.size()) < 27;
     }
   }
 }
 
 void TankGame::FixedUpdate() {
-  // Bullets fly with their own flow; the camera follows a physics-driven tank in step with it.
+  // Bullets first; then the camera follows a physics-driven tank in step with physics.
+  if (bulletSystem_) bulletSystem_->UpdateBullets();
   if (playerTankContainer) {
     Rigidbody2D* body = playerTankContainer->Rigidbody.Get();
     if (!body || !body->IsKinematic()) UpdateCamera();
@@ -229,7 +253,18 @@ void TankGame::AddPlayerController(BaseController* controller) {
   if (!instance || !controller) return;
   auto& list = instance->playerControllers;
   if (std::find(list.begin(), list.end(), controller) == list.end()) list.push_back(controller);
-  if (instance->playerTankContainer) instance->playerTankContainer->RegisterController(*controller);
+  instance->RegisterWithPlayerTank(*controller);
+}
+
+void TankGame::RegisterWithPlayerTank(BaseController& controller) {
+  if (!playerTankContainer) return;
+  playerTankContainer->RegisterController(controller);
+  if (Weapon* weapon = playerTankContainer->GetNode()->GetComponent<Weapon>()) {
+    Ref<Weapon> w = weapon;
+    controller.OnShoot.Subscribe([w](bool pressed) {
+      if (w) w->Shoot(pressed);
+    });
+  }
 }
 
 void TankGame::RemovePlayerControllers() {
@@ -255,7 +290,7 @@ TankContainer* TankGame::SpawnPlayer(Vec3 spawnPos, const Tank& tank, int skin, 
   container->world = this;
   if (container->Rigidbody && !container->Rigidbody->IsKinematic()) node->AddComponent<RigidbodyRotationConstraint>();
   container->SetHat(static_cast<int>(variables->CurrentLevel().hat));
-  // The weapon (bullet type index and definition) is handed over with the weapons.
+  ArmPlayer(*container, tank);
   if (skin >= 0 && skin < static_cast<int>(tank.tankSkins.size())) container->SetSkin(tank.tankSkins[skin]);
   container->SetDustColors(variables->dustColors());
   container->BlinkHealth = true;
@@ -279,7 +314,7 @@ TankContainer* TankGame::SpawnLocalPlayer(Vec3 spawnPos) {
   for (auto& r : tank->spriteRenderers)
     if (r) r->sortingOrder += 100;
   for (BaseController* c : playerControllers)
-    if (c) tank->RegisterController(*c);
+    if (c) RegisterWithPlayerTank(*c);
   return tank;
 }
 

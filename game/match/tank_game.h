@@ -11,31 +11,29 @@
 #include "engine/math/vec2.h"
 #include "engine/math/vec3.h"
 #include "game/core/enums.h"
+#include "game/combat/combat_match.h"
 #include "game/data/records.h"
+#include "game/enemies/enemy_match.h"
 #include "game/vehicles/vehicle_world.h"
 
 namespace vt {
 
+class BulletSystem;
 class Camera;
+class EnemyDirector;
+class LevelEnd;
+class VehicleDestruction;
 class Theme;
 class Variables;
 class Vehicle;
 class TankContainer;
 class BaseController;
 
-/// A spawned enemy; shared with the enemy logic.
-struct Enemy {
-  const EnemyTank* settings = nullptr;
-  Ref<Vehicle> vehicleContainer;
-  bool hasBeenInView = false;
-  int currentShot = 0;
-  int typeIndex = 0;
-};
-
 /// The match controller: one object in the "Game" scene that owns everything that happens during
 /// a match — its state, the frame / physics-step / after-frame work, the terrain, the camera, the
-/// walls, the player's tank and its input, and the events the HUD listens to.
-class TankGame : public Component, public VehicleWorld {
+/// walls, the player's tank and its input, and the events the HUD listens to. The vehicles,
+/// the weapons and bullets, and the enemies reach it through their own seams.
+class TankGame : public Component, public VehicleWorld, public CombatMatch, public EnemyMatch {
  public:
   // ---- Static state ----
   static inline TankGame* instance = nullptr;
@@ -128,7 +126,8 @@ class TankGame : public Component, public VehicleWorld {
   bool AllLivesUsed = false;
   bool JustSpawnedCoins = false;
   bool PlayerSurrendered = false;
-  bool IsLowEndDevice = false;
+  /// The device cannot keep the frame rate (the frame-rate measurement decides).
+  bool IsLowEndDevice() const override { return isLowEndDevice_; }
   bool BossIsOn() const;
   int ArenaAlliesAliveCount() const;
   int ArenaEnemiesAliveCount() const;
@@ -145,7 +144,7 @@ class TankGame : public Component, public VehicleWorld {
 
   // ---- Operations ----
   static void AddPlayerController(BaseController* controller);
-  void RemovePlayerControllers();
+  void RemovePlayerControllers() override;
   TankContainer* SpawnPlayer(Vec3 spawnPos, const Tank& tank, int skin, int level, const Uniform* uniform);
   TankContainer* SpawnLocalPlayer(Vec3 spawnPos);
   void SetPlayerBooster();
@@ -156,15 +155,15 @@ class TankGame : public Component, public VehicleWorld {
   /// Real seconds since some start; the pause rule measures with it (tests set their own).
   static inline std::function<double()> realClock;
   bool IsArenaMode() const;
-  GameMode Mode() const;
+  GameMode Mode() const override;
 
   // ---- Terrain ----
-  float GetGroundHeight(float x, bool approximate);
+  float GetGroundHeight(float x, bool approximate) override;
   void UpdateGroundHeightCache();
   void UpdateGroundMesh(float center);
   void UpdateEnvironment();
   /// World height of the ground mesh node (0 without a theme).
-  float GroundNodeY() const;
+  float GroundNodeY() const override;
   /// Seconds spent in terrain work (height samples of mesh builds, parallax) this frame.
   double TerrainSecondsThisFrame() const { return terrainSecondsThisFrame_; }
 
@@ -185,9 +184,67 @@ class TankGame : public Component, public VehicleWorld {
 
   // ---- VehicleWorld ----
   float GetGroundHeight(float x) override { return GetGroundHeight(x, true) + GroundNodeY(); }
-  void AddScrap(int count) override { currentScrapCount += count; }
+  void AddScrap(int count) override;
   void ShakeCamera(float amount) override { cameraShake += Vec2{amount, amount}; }
   Node* MatchNode() override { return GetNode(); }
+
+  // ---- CombatMatch ----
+  const Level& CurrentLevel() const override;
+  Vehicle* PlayerVehicle() const override;
+  int EnemyCount() const override { return static_cast<int>(enemies.size()); }
+  Vehicle* EnemyVehicle(int i) const override;
+  const EnemyTank* EnemySettings(int i) const override { return enemies[static_cast<size_t>(i)].settings; }
+  void AddCameraShake(Vec2 amount) override { cameraShake += amount; }
+  void AddCameraOffset(Vec2 amount) override { cameraOffset += amount; }
+  void FollowWithCamera(Node* node) override { cameraFollowTransform = node; }
+  int& Score() override { return score; }
+  int& CoinsGotten() override { return coinsGotten; }
+  int& StagesCleared() override { return stagesCleared; }
+  void ScoreAdded(int points) override { OnScoreAdded.Invoke(points); }
+  void AnimateGameCoins(int, Node*) override {}
+  bool& PlayerInvincibleFlag() override { return playerInvincible; }
+
+  // ---- EnemyMatch ----
+  bool LowEndDevice() const override { return isLowEndDevice_; }
+  bool& RunningFlag() override { return Running; }
+  std::vector<Enemy>& Enemies() override { return enemies; }
+  std::optional<Enemy>& BossSlot() override { return boss; }
+  std::vector<int>& EnemyCountByType() override { return enemyCountByType; }
+  int& EnemiesSpawned() override { return enemiesSpawned; }
+  int& EnemiesKilled() override { return enemiesKilled; }
+  int& NextBossKillCount() override { return nextBossKillCount; }
+  float& StageDifficultyMultiplier() override { return stageDifficultyMultiplier; }
+  float& NextSpawnPosition() override { return nextSpawnPosition; }
+  bool& JustSpawnedCoinsFlag() override { return JustSpawnedCoins; }
+  int& LastBoss() override { return lastBoss; }
+  int& BossRushCounter() override { return bossRushCounter; }
+  bool& BossRushStartedFlag() override { return bossRushStarted; }
+  bool& BossKilledFlag() override { return BossKilled; }
+  bool& ReviveUsedFlag() override { return ReviveUsed; }
+  bool& AllLivesUsedFlag() override { return AllLivesUsed; }
+  float BackWallX() const override;
+  float FrontWallX() const override;
+  void ArmEnemy(Vehicle& vehicle, Enemy& record, int bulletTypeIndex) override;
+  Node* SpawnCoin(Vec3 position) override;
+  void DestroyVehicle(Vehicle& vehicle, float deathForceFactor, bool fade) override;
+  void AddTouchController() override;
+  Vehicle* RespawnPlayer(Vec3 position) override;
+  void GivePlayerHealth(float amount) override;
+  void PlayerInvincible(float seconds) override;
+  void StartBossIntro(Enemy& boss) override;
+  Routine GameEnd() override;
+  Routine GameBegin() override;
+  void SetToBossMusic() override;
+  void SetToBossEndMusic() override;
+  void StartBossEndMusic() override;
+  void PlayEffectAt(std::string_view sound, Vec3 position) override;
+  Vec3 CameraPosition() const override;
+  void ShowResults(int previousHighscore, int oldXp, int score, int coins, bool bossDefeated) override;
+
+  // ---- The match's parts (components on the match object) ----
+  BulletSystem* Bullets() const { return bulletSystem_; }
+  EnemyDirector* Director() const { return director_; }
+  VehicleDestruction* Destruction() const { return destruction_; }
 
   /// Game time the set-up routine has watched play (0 before play begins).
   bool PlayBegun() const { return playBegun_; }
@@ -203,6 +260,14 @@ class TankGame : public Component, public VehicleWorld {
   bool PlayerAlive() const;
 
   static double RealSeconds();
+  void ArmPlayer(TankContainer& tank, const Tank& record);
+  /// Registers a controller with the player's tank, its trigger also reaching the tank's weapon.
+  void RegisterWithPlayerTank(BaseController& controller);
+  bool isLowEndDevice_ = false;
+  BulletSystem* bulletSystem_ = nullptr;
+  VehicleDestruction* destruction_ = nullptr;
+  EnemyDirector* director_ = nullptr;
+  LevelEnd* levelEnd_ = nullptr;
   bool playBegun_ = false;
   double pausedAt_ = -1;
   double terrainSecondsThisFrame_ = 0;

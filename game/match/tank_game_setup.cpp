@@ -9,6 +9,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "game/data/variables.h"
+#include "game/combat/bullet_system.h"
+#include "game/enemies/enemy_director.h"
+#include "game/enemies/level_end.h"
 #include "game/match/loading_screen.h"
 #include "game/match/match_scenes.h"
 #include "game/match/match_shell.h"
@@ -41,7 +44,7 @@ Routine TankGame::SetupRoutine() {
   // 4. Stage and difficulty.
   stagesCleared = mode == GameMode::Adventure ? data.GetCurrentStage() : 0;
   stageDifficultyMultiplier = 1 + variables->stageDifficultyAddition * static_cast<float>(stagesCleared + 1);
-  nextBossKillCount = 0;  // boss scheduling comes with the enemy flow
+  if (director_) director_->SetNextBossKillCount();
   // 5. Hide the loading overlay at once.
   LoadingScreen::HideNow();
   // 6. Every camera shows `screenWidth` world units either side, whatever the screen shape.
@@ -59,6 +62,14 @@ Routine TankGame::SetupRoutine() {
   // 8. Parents of coins and pooled bullets.
   coinParent = GetNode()->CreateChild("Coins");
   bulletCacheParent = GetNode()->CreateChild("Bullet Cache");
+  // 9. Bullet definitions and pools: player tank i has bullet index i, enemy type k has
+  // (number of tanks) + k.
+  {
+    std::vector<const BulletDefinition*> defs;
+    for (const Tank& t : variables->tanks) defs.push_back(t.bullet.bulletTemplate.empty() ? nullptr : &t.bullet);
+    for (const EnemyTank& e : variables->enemies) defs.push_back(e.bullet.bulletTemplate.empty() ? nullptr : &e.bullet);
+    if (bulletSystem_) bulletSystem_->Setup(this, std::move(defs), bulletCacheParent);
+  }
   // 10. Wait until the match may run.
   while (!Running) co_await Wait::NextFrame();
   // 11. Game music.
@@ -106,8 +117,9 @@ Routine TankGame::SetupRoutine() {
       co_await Wait::NextFrame();
       continue;
     }
-    // End of level: the end-of-level flow takes over; until it exists the match just ends.
-    co_await OnGameEnd.Invoke(this, mode);
+    // End of level: revive offer, results, or the next stage.
+    if (levelEnd_) co_await levelEnd_->EndLevel();
+    else co_await OnGameEnd.Invoke(this, mode);
   }
 }
 

@@ -33,6 +33,8 @@ DriveResult DriveLevel(int level) {
   if (!h.StepUntilPlaying()) return r;
   h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
   TankGame& game = *TankGame::instance;
+  // The road stays clear: no spawn point is ever reached, so nothing blocks or shoots.
+  game.nextSpawnPosition = 1e9f;
   TankContainer& tank = *game.playerTankContainer;
   const float startX = tank.GetNode()->Position().x;
   float lastWall = game.backBlockerContainer->Position().x;

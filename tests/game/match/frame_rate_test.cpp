@@ -13,23 +13,23 @@ void Feed(TankGame& game, float fps, int windows) {
 TEST(FrameRate, AnAverageOf26SetsLowEndAnd27ClearsIt) {
   test::BareMatch m;
   Feed(*m.game, 26, 5);
-  EXPECT_FALSE(m.game->IsLowEndDevice) << "the rule needs a sixth window before it judges";
+  EXPECT_FALSE(m.game->IsLowEndDevice()) << "the rule needs a sixth window before it judges";
   Feed(*m.game, 26, 1);
-  EXPECT_TRUE(m.game->IsLowEndDevice);
+  EXPECT_TRUE(m.game->IsLowEndDevice());
   EXPECT_EQ(m.game->frameTimeHistory.size(), 5u);
   Feed(*m.game, 27, 5);
-  EXPECT_FALSE(m.game->IsLowEndDevice);
+  EXPECT_FALSE(m.game->IsLowEndDevice());
 }
 
 TEST(FrameRate, OnlyTheLastFiveWindowsCount) {
   test::BareMatch m;
   Feed(*m.game, 60, 6);
-  EXPECT_FALSE(m.game->IsLowEndDevice);
+  EXPECT_FALSE(m.game->IsLowEndDevice());
   // Four slow windows beside one fast one: (4 × 20 + 60) / 5 = 28, still fine.
   Feed(*m.game, 20, 4);
-  EXPECT_FALSE(m.game->IsLowEndDevice);
+  EXPECT_FALSE(m.game->IsLowEndDevice());
   Feed(*m.game, 20, 1);
-  EXPECT_TRUE(m.game->IsLowEndDevice);
+  EXPECT_TRUE(m.game->IsLowEndDevice());
 }
 
 }  // namespace
