@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 namespace {
@@ -32,10 +31,14 @@ TEST(ServerBinary, PrintsWhereItListensAnswersAndStopsOnSigterm) {
   }
   close(out[1]);
   std::string text;
-  std::smatch m;
-  std::regex ready("listening on 127\\.0\\.0\\.1:([0-9]+)\n");
+  const std::string ready = "listening on 127.0.0.1:";
+  auto port = [&]() -> int {  // the port once the whole ready line is in, else 0
+    auto at = text.find(ready);
+    auto eol = at == std::string::npos ? at : text.find('\n', at);
+    return eol == std::string::npos ? 0 : std::atoi(text.c_str() + at + ready.size());
+  };
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!std::regex_search(text, m, ready) && std::chrono::steady_clock::now() < end) {
+  while (port() == 0 && std::chrono::steady_clock::now() < end) {
     pollfd p{out[0], POLLIN, 0};
     if (poll(&p, 1, 200) > 0) {
       char buf[256];
@@ -44,8 +47,8 @@ TEST(ServerBinary, PrintsWhereItListensAnswersAndStopsOnSigterm) {
       text.append(buf, static_cast<size_t>(n));
     }
   }
-  ASSERT_TRUE(std::regex_search(text, m, ready)) << text;
-  httplib::Client c("127.0.0.1", std::stoi(m[1].str()));
+  ASSERT_GT(port(), 0) << text;
+  httplib::Client c("127.0.0.1", port());
   c.set_connection_timeout(5);
   auto res = c.Get("/api/vtr/");
   ASSERT_TRUE(res);
