@@ -39,7 +39,7 @@ std::string EmbeddedBackend::Start() {
   options.port = 0;
   options.database = "sqlite:" + (Paths::Persistent() / "backend.db").string();
   options.seedBotsPerTank = options.settings.embeddedBotsPerTank;
-  options.settings.threads = 4;  // one player: a few request threads are plenty
+  options.settings.threads = 8;  // one player: a few request threads are plenty
   options.settings.databaseConnections = 2;
   std::string error;
   s = server::BackendServer::Start(options, &error);
