@@ -76,6 +76,14 @@ void LoadingScreen::ReloadGame(std::function<void()> onFinish) {
   instance->loadingRoutine = instance->Component::StartRoutine(instance->StartRoutine());
 }
 
+void LoadingScreen::OpenShopOnLoad(int section) {
+  if (menuLoaded_) {
+    MatchShell::Get().OpenShop(section);
+  } else {
+    OnFinish = [section] { MatchShell::Get().OpenShop(section); };
+  }
+}
+
 void LoadingScreen::SetOverlay(bool on, float alpha) {
   if (!canvasGroup) return;
   canvasGroup->GetNode()->SetActive(on);

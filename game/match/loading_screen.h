@@ -61,6 +61,9 @@ class LoadingScreen : public Component {
   static Routine LoadMenu();
   /// Loads "Loading" if it is not loaded.
   static void LoadIfNotLoaded();
+  /// Opens the shop at `section` now when the menu is loaded, else when the current pass ends
+  /// (a chest-ready notification opened the game).
+  static void OpenShopOnLoad(int section);
   /// Switches the overlay off at once (the match does so when it has set itself up).
   static void HideNow();
   /// The fill the progress bar shows.

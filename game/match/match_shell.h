@@ -17,6 +17,8 @@ class MatchShell {
   /// The in-game menu (HUD and on-screen controls).
   virtual void ShowGameMenu(bool /*visible*/) {}
   virtual bool MenuControllerExists() const { return false; }
+  /// Shows the shop scrolled to a section (the shop's section number; 0 is its chests).
+  virtual void OpenShop(int /*section*/) {}
   virtual void CrossFadeToGameMusic(float /*seconds*/, bool /*stopMenuMusic*/) {}
   virtual void CrossFadeToMenuMusic(float /*seconds*/) {}
   /// Sets the mixer's "MusicVolume" (dB).

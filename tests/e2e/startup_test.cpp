@@ -1,5 +1,6 @@
 // Cold starts and loading passes, through the real app.
 #include "app_harness.h"
+#include "game/ui/front_end.h"
 
 #include "engine/core/time.h"
 
@@ -154,6 +155,31 @@ TEST(ArenaWait, CancelReturnsToTheMainMenuWithTheArenaModeStillSelected) {
   EXPECT_FALSE(TankGame::Running);
   EXPECT_FALSE(h.Game().GetWorld().IsLoaded("Game"));
   EXPECT_TRUE(h.IsActive("Main Menu"));
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// Records the shop openings the loading screen asks for.
+struct ShopShell : FrontEnd {
+  std::vector<int> opened;
+  void OpenShop(int section) override { opened.push_back(section); }
+};
+
+TEST(OpenShopOnLoad, DuringAColdStartTheShopOpensWhenThePassEndsAfterItAtOnce) {
+  test::AppHarness h(std::make_shared<SessionPlayerData>(true));
+  auto shell = std::make_shared<ShopShell>();
+  MatchShell::Set(shell);
+  LoadingScreen::OpenShopOnLoad(0);  // before the menu has loaded
+  EXPECT_TRUE(shell->opened.empty());
+  ASSERT_TRUE(h.StepUntil([] { return LoadingScreen::PassCount() == 1 && !LoadingScreen::IsLoading(); }, 600));
+  EXPECT_EQ(shell->opened, std::vector<int>{0});
+  LoadingScreen::OpenShopOnLoad(2);  // the menu is up now
+  EXPECT_EQ(shell->opened, (std::vector<int>{0, 2}));
+  MatchShell::Set(nullptr);
 }
 
 }  // namespace
