@@ -414,7 +414,8 @@ def build_walker(key, boss):
             sprites.append(sprite(key, "leg" if front else "legBack", [0, 0], leg_size, 6 if front else 2, parent=f"leg{i}"))
             i += 1
     sprites.append(sprite(key, "turret", [0, 0], parts["turret"][2], 7, parent="turret"))
-    foot_y = -h * 0.25 - legs_len
+    # The pivots sit a quarter unit under the soles: the walker's body offset takes that quarter off.
+    foot_y = -h * 0.25 - legs_len - 0.25
     tpl = {"kind": "walker", "layer": "EnemyTankMain" if boss else "EnemyTank", "mass": 4.0 if boss else 1.5,
            "collider": [[round(x, 3), round(y, 3)] for x, y in
                         [(-w / 2, 0), (-w * 0.3, h / 2), (w * 0.3, h / 2), (w / 2, 0), (w * 0.3, -h / 2), (-w * 0.3, -h / 2)]],

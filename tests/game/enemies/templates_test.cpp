@@ -109,7 +109,7 @@ TEST_F(EnemyScreenshots, Gallery) {
     if (auto* w = dynamic_cast<Walker*>(v)) {
       const float feet = w->pivotFront->Position().y;
       const Vec3 p = w->GetNode()->Position();
-      w->Rigidbody->SetPosition({p.x, p.y + (ground - feet)});
+      w->Rigidbody->SetPosition({p.x, p.y + (ground - 0.25f - feet)});
     }
     if (heli) v->GetNode()->SetPosition(v->GetNode()->Position() + Vec3{0, boss ? 3.f : 2.5f, 0});
     v->SetStats(e.stats);
@@ -134,6 +134,45 @@ TEST_F(EnemyScreenshots, Gallery) {
     driver.RunFrames(1);
     ASSERT_TRUE(render.SaveScreenshot(ScreenshotDir() / ("bosses_close" + std::to_string(part) + ".png")));
   }
+}
+
+/// Real enemies from their templates on flat ground, driven by their routine: a light tank rolls
+/// towards the player, a laser walker walks in to its distance, a helicopter climbs to hover
+/// above the player. build/screenshots/enemies_in_action.png shows the moment.
+TEST_F(EnemyScreenshots, InAction) {
+  Shelf(0, 0, 200);
+  Variables::SetInstance(std::make_shared<Variables>(shipped));
+  director->vehicleFactory = nullptr;  // the real templates
+  match.counts.assign(shipped.enemies.size(), 0);
+  match.player->GetNode()->SetPosition({0, 0.5f, 0});
+  auto spawn = [&](const char* name, float x) {
+    for (size_t i = 0; i < shipped.enemies.size(); ++i)
+      if (shipped.enemies[i].name == name) {
+        Enemy record{&shipped.enemies[i], nullptr, true, 0, static_cast<int>(i)};
+        Vehicle* v = EnemyTemplates::Instantiate(shipped.enemies[i].vehicleTemplate, match.root, {x, 2, 0});
+        v->world = &match;
+        record.vehicleContainer = v;
+        v->SetStats(shipped.enemies[i].stats);
+        match.enemies.push_back(record);
+        v->StartRoutine(EnemyDirector::EnemyLogic(&match, Ref<Vehicle>(v), 0));
+        return v;
+      }
+    return static_cast<Vehicle*>(nullptr);
+  };
+  Vehicle* tank = spawn("Light Tank", 14);
+  Vehicle* walker = spawn("Laser Walker", 22);
+  Vehicle* heli = spawn("Attack Helicopter", 30);
+  ASSERT_TRUE(tank && walker && heli);
+  Run(4);
+  EXPECT_LT(tank->GetNode()->Position().x, 12);
+  EXPECT_LT(walker->GetNode()->Position().x, 20);
+  EXPECT_GT(walker->GetNode()->Position().x, 11);  // stops near its distance target (12)
+  EXPECT_NEAR(dynamic_cast<Walker*>(walker)->pivotFront->Position().y, -0.25f, 0.05f);
+  EXPECT_GT(heli->GetNode()->Position().y, 3.5f);
+  EXPECT_LT(heli->GetNode()->Position().x, 30);
+  camera->GetNode()->SetPosition({12, 4, -10});
+  camera->orthographicSize = 9;
+  ASSERT_TRUE(render.SaveScreenshot(ScreenshotDir() / "enemies_in_action.png"));
 }
 
 }  // namespace
