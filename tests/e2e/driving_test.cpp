@@ -96,7 +96,7 @@ TEST_P(Driving, TwentySecondsRightOnTheLevel) {
             << r.flatChecks << " flat-ground wall checks\n";
   RecordProperty("distance", std::to_string(r.distance));
   EXPECT_GT(r.distance, 40.f);
-  EXPECT_LE(r.maxTilt, 65.5f);
+  EXPECT_LE(r.maxTilt, 65.001f);
   EXPECT_EQ(r.wheelsBelowGround, 0);
   EXPECT_EQ(r.wallMovedBack, 0);
   EXPECT_GT(r.flatChecks, 0);
