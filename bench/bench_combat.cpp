@@ -138,6 +138,7 @@ struct Scene {
     for (int i = 0; i < 3; ++i) {
       Vehicle* v = i == 0 ? player : Box("Gunner", -4.f - 4.f * static_cast<float>(i), 0.5f, "PlayerTank");
       guns.push_back(Weapon::Equip(*v, gun, 1, bullets, &match));
+      guns.back()->followVehicleTrigger = false;
     }
     for (int i = 0; i < 60; ++i) {
       Node* s = Node::Create("Scrap");

@@ -14,6 +14,7 @@
 #include "game/combat/combat_match.h"
 #include "game/combat/combat_templates.h"
 #include "game/data/variables.h"
+#include "game/combat/weapon.h"
 #include "game/vehicles/vehicle.h"
 
 namespace vt {
@@ -102,6 +103,8 @@ BulletObject BulletSystem::GetBullet(int index) {
   if (!o.bullet) return {};
   return o;
 }
+
+BulletObject BulletSystem::GetBullet(const Weapon& weapon) { return GetBullet(weapon.BulletTypeIndex); }
 
 int BulletSystem::PooledCount(int index) const {
   if (index < 0 || index >= static_cast<int>(bulletCache.size())) return 0;

@@ -48,6 +48,8 @@ class BulletSystem : public Component {
   static BulletObject NewBullet(const BulletDefinition* definition, Node* parent);
   /// A set from pool `index`, refilling an empty pool; empty out of range.
   BulletObject GetBullet(int index);
+  /// A set from the pool of that weapon's bullet index.
+  BulletObject GetBullet(const class Weapon& weapon);
   /// A pooled record for a new flight (never allocates once warm).
   Bullet* NewRecord();
   /// Adds a launched bullet to the flight list.

@@ -166,7 +166,6 @@ void Weapon::UpdateHitMask() {
 
 Node* Weapon::Shoot(bool pressed) {
   WantingToShoot = pressed;
-  if (vehicle) vehicle->WantingToShoot = pressed;
   if (!pressed || !BulletDef) return nullptr;
   switch (BulletDef->type) {
     case BulletType::Flame:
@@ -203,6 +202,7 @@ void Weapon::Update() {
   if (!BulletDef) return;
   float dt = Time::deltaTime;
   FadeTracers(dt);
+  if (followVehicleTrigger && vehicle && (vehicle->WantingToShoot || WantingToShoot)) Shoot(vehicle->WantingToShoot);
   switch (BulletDef->type) {
     case BulletType::Cannon:
     case BulletType::Grenade: {

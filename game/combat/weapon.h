@@ -50,6 +50,9 @@ class Weapon : public Component {
   float ReloadTime = 0;
   float ShootTimeTotal = 0;
   bool WantingToShoot = false;
+  /// Follow the vehicle's own trigger flag (set by its controllers through Vehicle::Shoot) each
+  /// frame; off when the owner calls Shoot directly.
+  bool followVehicleTrigger = true;
   RoutineHandle FlameRoutine, BulletRoutine, LightningRoutine;
   int hitMask = 0, alliedLayerMask = 0, enemyLayerMask = 0;
   /// Bullets of the other side, which a flame burns out of the air.

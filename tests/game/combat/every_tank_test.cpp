@@ -25,7 +25,7 @@ TEST_P(EveryTankTest, FiresItsWeaponAndTheTargetLosesHealth) {
   Vehicle* target = Enemy("Target", 7.5f, 1000, {1.6f, 4});
   Run(0.5f);
   for (int frame = 0; frame < 300; ++frame) {
-    weapon->Shoot(true);
+    player->Shoot(true);  // as the controllers do; the weapon follows the vehicle's trigger
     driver.RunFrames(1);
   }
   EXPECT_LT(target->CurrentHealth, 1000) << tank.name << " (" << static_cast<int>(tank.bullet.type) << ")";

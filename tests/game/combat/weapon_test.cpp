@@ -20,6 +20,7 @@ class WeaponTest : public CombatTest {
     match.player = shooter;
     bullets->Setup(&match, {&def}, matchNode);
     weapon = Weapon::Equip(*shooter, def, 0, bullets, &match);
+    weapon->followVehicleTrigger = false;  // the test pulls the weapon's own trigger
     Run(0.1f);
   }
 
@@ -220,6 +221,40 @@ TEST_F(WeaponTest, LightningChainsFullThenHalfThenAThird) {
   EXPECT_NEAR(third, 1.f / 3.f, 0.01f);
   EXPECT_NEAR(la, 30, 30 * 0.05f);
   EXPECT_EQ(shooter->CurrentHealth, 100);
+}
+
+}  // namespace
+}  // namespace vt::test
+
+#include "game/combat/scripted_gunner.h"
+
+namespace vt::test {
+namespace {
+
+TEST_F(WeaponTest, ScriptedGunnerFiresOnlyWhenThePredictionLandsOnAnEnemy) {
+  BulletDefinition d = Shell(3, 2);
+  d.speed = 10;
+  shooter = Tank("Player", 0, "PlayerTank");
+  match.player = shooter;
+  def = d;
+  bullets->Setup(&match, {&def}, matchNode);
+  weapon = Weapon::Equip(*shooter, def, 0, bullets, &match);
+  shooter->GetNode()->Find("Muzzle")->SetLocalEulerAngles({0, 0, 45});
+  auto* gunner = shooter->GetNode()->AddComponent<ScriptedGunner>();
+  gunner->match = &match;
+  gunner->bullets = bullets;
+  Vehicle* far = Enemy("Far", 40);
+  Run(0.5f);
+  EXPECT_FALSE(gunner->OnTarget());  // the shell lands well short of it
+  EXPECT_EQ(weapon->projectilesLaunched, 0);
+  // An enemy where the shell comes down (about 9 units ahead at this speed and angle).
+  Vehicle* near = Enemy("Near", 9.5f);
+  Run(0.1f);
+  EXPECT_TRUE(gunner->OnTarget());
+  Run(2.5f);
+  EXPECT_GT(weapon->projectilesLaunched, 0);
+  EXPECT_LT(near->CurrentHealth, 100);
+  EXPECT_EQ(far->CurrentHealth, 100);
 }
 
 }  // namespace
