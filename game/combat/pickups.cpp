@@ -66,7 +66,11 @@ Routine HealthPack::WrenchRoutine() {
     return -45 + 45 * ease.Evaluate(seg4);
   };
   for (float t = 0;; t += Time::deltaTime) {
-    if (!target || !w) co_return;
+    if (!target || !w) {
+      // The healed tank is gone: the wrench's show ends with it.
+      if (w) Destroy(w.Get());
+      co_return;
+    }
     Vec3 tp = target->GetNode()->Position();
     float rise = t < 1 ? 3 * ease.Evaluate(t) : 3.f;
     w->SetPosition({tp.x, tp.y + rise, w->Position().z});
