@@ -104,6 +104,15 @@ BulletObject BulletSystem::GetBullet(int index) {
   return o;
 }
 
+int BulletSystem::VehicleLayer(const Node* n) {
+  if (!n) return -1;
+  if (n->Layer() != 0) return n->Layer();
+  if (auto* v = n->GetComponent<Vehicle>())
+    for (const auto& c : v->collider2Ds)
+      if (c) return c->GetNode()->Layer();
+  return n->Layer();
+}
+
 BulletObject BulletSystem::GetBullet(const Weapon& weapon) { return GetBullet(weapon.BulletTypeIndex); }
 
 int BulletSystem::PooledCount(int index) const {
@@ -306,7 +315,8 @@ void BulletSystem::BulletExplosion(bool hitGround, bool spawnParticles, bool dra
   // 4. Who the blast may reach.
   Node* owner = b.owner.Get();
   int mask = LayerMask::GetMask("Scrap", "TankDriver") | b.hitMask;
-  if (owner) mask |= LayerMask::Bit(owner->Layer());
+  int ownerLayer = owner ? VehicleLayer(owner) : -1;
+  if (owner) mask |= LayerMask::Bit(ownerLayer);
   if (player && owner == player->GetNode()) mask |= LayerMask::GetMask("EnemyTankMain");
   // 5. Push everything in the circle once per vehicle.
   blastVehicles_.clear();
@@ -316,7 +326,7 @@ void BulletSystem::BulletExplosion(bool hitGround, bool spawnParticles, bool dra
     for (Collider2D* c : overlap_) {
       Vehicle* v = c->GetNode()->GetComponentInParent<Vehicle>();
       if (!v || v == target || !owner) continue;
-      if (v->GetNode()->Layer() == owner->Layer() && v->GetNode() != owner) continue;
+      if (VehicleLayer(v->GetNode()) == ownerLayer && v->GetNode() != owner) continue;
       if (std::find(blastVehicles_.begin(), blastVehicles_.end(), v) != blastVehicles_.end()) continue;
       blastVehicles_.push_back(v);
       Vec2 d = XY(c->GetNode()->Position()) - pos;

@@ -72,6 +72,10 @@ class BulletSystem : public Component {
   float PredictTrajectory(const BulletDefinition& definition, Vec3 start, Vec3 direction, int mask,
                           Vehicle* target = nullptr);
 
+  /// A vehicle's own physics layer: its root's, or its colliders' when the root was left on
+  /// "Default" (templates put the parts, not the root, on the side's layer).
+  static int VehicleLayer(const Node* vehicleNode);
+
   int LiveCount() const { return static_cast<int>(bullets.size()); }
   int PooledCount(int index) const;
   /// Objects created by NewBullet since start-up (tests check the pools stop growing).

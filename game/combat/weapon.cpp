@@ -151,7 +151,7 @@ bool Weapon::IsAdventureEnemy() const { return match && vehicle && match->EnemyO
 
 void Weapon::UpdateHitMask() {
   alliedLayerMask = hitMask = enemyLayerMask = 0;
-  if (GetNode()->Layer() == LayerMask::NameToLayer("PlayerTank")) {
+  if (BulletSystem::VehicleLayer(GetNode()) == LayerMask::NameToLayer("PlayerTank")) {
     alliedLayerMask = LayerMask::GetMask("PlayerTank", "ForceField");
     hitMask = enemyLayerMask = LayerMask::GetMask("PlayerTankRight", "ForceFieldRight", "EnemyTankPassable");
     enemyBulletMask = LayerMask::GetMask("EnemyBullet");
@@ -540,7 +540,7 @@ void Weapon::FireSmallShot() {
   Vec3 origin = originNode->Position();
   Vec2 d = XY(GetNode()->Right()) * (enemy ? -1.f : 1.f) * GetNode()->LocalScale().x;
   d.y += Random::Range(def.targetVarianceMin, def.targetVarianceMax);
-  int mask = (hitMask | LayerMask::GetMask("Ground", "EnemyTankMain")) & ~LayerMask::Bit(GetNode()->Layer());
+  int mask = (hitMask | LayerMask::GetMask("Ground", "EnemyTankMain")) & ~LayerMask::Bit(BulletSystem::VehicleLayer(GetNode()));
   Physics2D* physics = Physics2D::Current();
   int n = physics ? physics->Raycast(XY(origin), d, def.maxDistance, mask, hits_) : 0;
   const Variables& vars = Variables::instance();
@@ -707,7 +707,7 @@ Routine Weapon::FlameLogic() {
         Vec2 dir = XY(ft->Right()) * (IsAdventureEnemy() ? -1.f : 1.f) * GetNode()->LocalScale().x;
         float length = Mathf::Lerp(1, 10, Mathf::Clamp01(t));
         int mask = (LayerMask::Bit(ground) | hitMask | LayerMask::GetMask("EnemyTankMain") | enemyBulletMask) &
-                   ~LayerMask::Bit(GetNode()->Layer());
+                   ~LayerMask::Bit(BulletSystem::VehicleLayer(GetNode()));
         int n = physics->CircleCast(XY(ft->Position()), 1.5f, dir, length, mask, hits_);
         for (int i = 0; i < n; ++i) {
           const RaycastHit2D& h = hits_[static_cast<size_t>(i)];
@@ -767,7 +767,7 @@ Routine Weapon::LightningLogic() {
   if (ShootSound) ShootSound->loop = true;
   TurnShootParticlesOn();
   float r = 0;
-  int own = LayerMask::Bit(GetNode()->Layer());
+  int own = LayerMask::Bit(BulletSystem::VehicleLayer(GetNode()));
   int maskA = hitMask & LayerMask::GetMask("ForceField", "ForceFieldRight");
   int maskB = (LayerMask::GetMask("EnemyTankMain") | (hitMask & LayerMask::GetMask("PlayerTank", "PlayerTankRight"))) & ~own;
   while (WantingToShoot && ReloadTime < def.maxTime) {
