@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
 #include "game/ui/game_app.h"
+#include "game/combat/bullet_system.h"
+#include "game/combat/weapon.h"
 #include "game/vehicles/tank_container.h"
 
 namespace {
@@ -33,6 +36,28 @@ double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
   return v[i];
+}
+
+// The built-in test player: drives right and holds fire while the trajectory prediction says
+// a shell from the muzzle lands near a living enemy ahead (or one is close in front).
+bool ScriptedWantsToFire(vt::TankGame& match) {
+  using namespace vt;
+  TankContainer* tank = match.playerTankContainer.Get();
+  auto* weapon = tank ? tank->GetNode()->GetComponent<Weapon>() : nullptr;
+  if (!weapon || !weapon->BulletDef || !weapon->turretMarker || !match.Bullets()) return false;
+  const Vec3 start = weapon->turretMarker->Position();
+  const Vec3 direction = weapon->turretMarker->TransformDirection({1, 0, 0});
+  auto consider = [&](Vehicle* enemy) {
+    if (!enemy || enemy->CurrentHealth <= 0) return false;
+    const float ahead = enemy->GetNode()->Position().x - start.x;
+    if (ahead < 0 || ahead > 40) return false;
+    if (ahead < 8) return true;
+    const float miss = match.Bullets()->PredictTrajectory(*weapon->BulletDef, start, direction, weapon->hitMask, enemy);
+    return std::fabs(miss) < 3;
+  };
+  for (auto& e : match.enemies)
+    if (consider(e.vehicleContainer.Get())) return true;
+  return match.boss && consider(match.boss->vehicleContainer.Get());
 }
 
 struct MatchRun {
@@ -67,7 +92,8 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
     return run;
   }
   const float startX = match->playerTankContainer->GetNode()->Position().x;
-  if (driver == "forward") Input::InjectKey(Key::Right, true);
+  if (driver != "idle") Input::InjectKey(Key::Right, true);
+  bool firing = false;
   std::vector<double> frameMs;
   frameMs.reserve(static_cast<size_t>(seconds * 60) + 1);
   const double playStart = Time::time;
@@ -80,6 +106,11 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
     frameMs.push_back(total - game.LastRenderSeconds() * 1000);
     if (TankGame::instance && TankGame::instance->playerTankContainer)
       lastX = TankGame::instance->playerTankContainer->GetNode()->Position().x;
+    if (driver == "scripted" && TankGame::instance) {
+      const bool fire = ScriptedWantsToFire(*TankGame::instance);
+      if (fire != firing) Input::InjectKey(Key::Space, fire);
+      firing = fire;
+    }
     if (!shot && Time::time - playStart >= screenshotAt) {
       shot = true;
       if (!Screenshot::Save(screenshot)) Log::Error("screenshot {} failed", screenshot);
@@ -88,6 +119,7 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
   }
   if (!shot && !Screenshot::Save(screenshot)) Log::Error("screenshot {} failed", screenshot);
   Input::InjectKey(Key::Right, false);
+  Input::InjectKey(Key::Space, false);
   const bool died = !TankGame::instance || !TankGame::instance->playerTankContainer ||
                     TankGame::instance->playerTankContainer->CurrentHealth <= 0;
   double sum = 0;
@@ -138,7 +170,6 @@ int main(int argc, char** argv) {
   CLI11_PARSE(cli, argc, argv);
 
   if (mode != "adventure") return NotAvailable("--mode " + mode);
-  if (driver == "scripted") return NotAvailable("--driver scripted");
   if (backend != "none") return NotAvailable("--backend " + backend);
 
   vt::Random::Seed(seed);

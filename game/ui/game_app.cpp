@@ -131,6 +131,9 @@ GameApp::~GameApp() {
   TankGame::Running = false;
   app_.reset();
   physicsTimer_.reset();
+  // The UI takes its overlay off the renderer as it goes, so it goes first.
+  ui_.reset();
+  render_.reset();
   MatchShell::Set(nullptr);
   Services::SetFrontEnd(nullptr);
   ShellPlayerData::Set(nullptr);
