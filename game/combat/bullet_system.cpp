@@ -109,7 +109,7 @@ int BulletSystem::VehicleLayer(const Node* n) {
   if (n->Layer() != 0) return n->Layer();
   if (auto* v = n->GetComponent<Vehicle>())
     for (const auto& c : v->collider2Ds)
-      if (c) return c->GetNode()->Layer();
+      if (c && c->GetNode()->Layer() != 0) return c->GetNode()->Layer();
   return n->Layer();
 }
 
