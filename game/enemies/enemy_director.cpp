@@ -345,7 +345,7 @@ Routine EnemyDirector::EnemyLogic(EnemyMatch* match, Ref<Vehicle> vehicle, int g
       // Firing.
       if (AudioSource* aim = AimSound(*v)) aim->Stop();
       if (bestMiss < s.maxAimDistance) {
-        v->Shoot(true);
+        EnemyMatch::Fire(*v);
         co_await Wait::Seconds(e->GetShootDuration());
         if (Enemy* rec = FindRecord(*match, vehicle.Get())) rec->NextShot();
       }
@@ -364,7 +364,7 @@ Routine EnemyDirector::EnemyLogic(EnemyMatch* match, Ref<Vehicle> vehicle, int g
       co_await Wait::Seconds(e->GetAimDuration());
       v = vehicle.Get();
       if (!v) co_return;
-      v->Shoot(true);
+      EnemyMatch::Fire(*v);
       while (vehicle && match->IsFiring(*vehicle)) co_await Wait::NextFrame();
       if (!vehicle) co_return;
       continue;

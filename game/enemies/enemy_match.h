@@ -66,20 +66,19 @@ class EnemyMatch {
   virtual float PredictMiss(const BulletDefinition& definition, Vec3 start, Vec3 direction, int mask, Vehicle* target);
 
   // ---- Spawning ----
-  /// Gives a fresh enemy vehicle its weapon (BulletDef, BulletTypeIndex) and its record.
-  virtual void ArmEnemy(Vehicle& vehicle, Enemy& record, int bulletTypeIndex) {
-    (void)vehicle, (void)record, (void)bulletTypeIndex;
-  }
+  /// Gives a fresh enemy vehicle its weapon (BulletDef, BulletTypeIndex). The default equips
+  /// the combat Weapon on the match's bullet system, fired only by the enemy routine.
+  virtual void ArmEnemy(Vehicle& vehicle, Enemy& record, int bulletTypeIndex);
   /// A coin of the coin row at a world position, under the coin parent.
   virtual Node* SpawnCoin(Vec3 position) {
     (void)position;
     return nullptr;
   }
   /// The vehicle's firing routine runs (a burst, a salvo, a flame); its routine waits it out.
-  virtual bool IsFiring(const Vehicle& vehicle) const {
-    (void)vehicle;
-    return false;
-  }
+  /// The default asks the vehicle's Weapon.
+  virtual bool IsFiring(const Vehicle& vehicle) const;
+  /// Pulls the trigger once: the vehicle's Weapon when it has one, else Vehicle::Shoot.
+  static void Fire(Vehicle& vehicle);
   /// Destroys a vehicle as a kill (wreck, scrap, payout); `fade` fades the wreck out later.
   virtual void DestroyVehicle(Vehicle& vehicle, float deathForceFactor, bool fade) = 0;
 

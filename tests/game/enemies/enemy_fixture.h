@@ -98,6 +98,7 @@ class FakeMatch : public EnemyMatch, public VehicleWorld {
   float GroundNodeY() const override { return 0; }
   float BackWallX() const override { return backWall; }
   float PredictMiss(const BulletDefinition&, Vec3, Vec3 direction, int, Vehicle*) override { return miss(direction); }
+  void ArmEnemy(Vehicle&, Enemy&, int) override {}  // probes count trigger pulls themselves
   Node* SpawnCoin(Vec3) override {
     ++coinsSpawned;
     return nullptr;

@@ -6,6 +6,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "game/combat/weapon.h"
 #include "game/enemies/enemy_parts.h"
 #include "game/enemies/enemy_templates.h"
 #include "game/enemies/helicopter.h"
@@ -153,6 +154,7 @@ TEST_F(EnemyScreenshots, InAction) {
         v->world = &match;
         record.vehicleContainer = v;
         v->SetStats(shipped.enemies[i].stats);
+        match.EnemyMatch::ArmEnemy(*v, record, static_cast<int>(i + shipped.tanks.size()));  // the real weapon
         match.enemies.push_back(record);
         v->StartRoutine(EnemyDirector::EnemyLogic(&match, Ref<Vehicle>(v), 0));
         return v;
@@ -169,6 +171,9 @@ TEST_F(EnemyScreenshots, InAction) {
   EXPECT_GT(walker->GetNode()->Position().x, 11);  // stops near its distance target (12)
   EXPECT_NEAR(dynamic_cast<Walker*>(walker)->pivotFront->Position().y, -0.25f, 0.05f);
   EXPECT_GT(heli->GetNode()->Position().y, 3.5f);
+  ASSERT_TRUE(tank->GetComponent<Weapon>() && heli->GetComponent<Weapon>());
+  EXPECT_GT(tank->GetComponent<Weapon>()->projectilesLaunched, 0);  // aimed shells, one at a time
+  EXPECT_LE(tank->GetComponent<Weapon>()->projectilesLaunched, 3);
   EXPECT_LT(heli->GetNode()->Position().x, 30);
   camera->GetNode()->SetPosition({12, 4, -10});
   camera->orthographicSize = 9;
