@@ -15,8 +15,9 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
   auto& p = h.promise();
   RoutineTask* task = p.task;
-  if (p.continuation && task && !task->stopRequested) {
-    task->leaf = p.continuation;
+  if (p.continuation) {
+    // The awaiting routine resumes and rethrows any exception in its own frame.
+    if (task) task->leaf = p.continuation;
     return p.continuation;
   }
   if (task) task->finished = true;
@@ -24,14 +25,16 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
 }
 
 void Routine::promise_type::unhandled_exception() {
+  exception = std::current_exception();
+  if (continuation) return;  // the awaiting routine gets it
   try {
     throw;
+  } catch (const RoutineCancelled&) {
   } catch (const std::exception& e) {
     Log::Error("routine stopped by an exception: {}", e.what());
   } catch (...) {
     Log::Error("routine stopped by an unknown exception");
   }
-  if (task) task->stopRequested = true;
 }
 
 std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
@@ -42,9 +45,13 @@ std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
   return h_;
 }
 
-void WaitAwaiter::await_suspend(Routine::Handle h) {
+bool WaitAwaiter::await_suspend(Routine::Handle h) {
+  // Always empty the awaiter: it is a co_await temporary, which g++ 12 may destroy twice.
+  std::function<bool()> condition = std::move(predicate);
   RoutineTask* t = h.promise().task;
-  if (!t) return;
+  task = t;
+  if (!t) return true;
+  if (t->cancelling) return false;  // a stopped routine never waits again
   t->leaf = h;
   t->kind = kind;
   t->setFrame = Time::frameCount;
@@ -52,19 +59,21 @@ void WaitAwaiter::await_suspend(Routine::Handle h) {
   t->setAtEndOfFrame = gInEndOfFrame;
   if (kind == WaitKind::Seconds) t->until = Time::time + seconds;
   if (kind == WaitKind::SecondsRealtime) t->until = Time::unscaledTime + seconds;
-  t->predicate = std::move(predicate);
+  t->predicate = std::move(condition);
+  return true;
+}
+
+void WaitAwaiter::await_resume() const {
+  if (task && task->cancelling) throw RoutineCancelled{};
 }
 
 namespace Wait {
-WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0, {}}; }
-WaitAwaiter Seconds(float s) { return {WaitKind::Seconds, s, {}}; }
-WaitAwaiter SecondsRealtime(float s) { return {WaitKind::SecondsRealtime, s, {}}; }
-WaitAwaiter ForFixedUpdate() { return {WaitKind::FixedUpdate, 0, {}}; }
-WaitAwaiter ForEndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
-WaitAwaiter Until(std::function<bool()> c) { return {WaitKind::Until, 0, std::move(c)}; }
-WaitAwaiter While(std::function<bool()> c) {
-  return {WaitKind::Until, 0, [c = std::move(c)] { return !c(); }};
-}
+WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0, {}, nullptr}; }
+WaitAwaiter Seconds(float s) { return {WaitKind::Seconds, s, {}, nullptr}; }
+WaitAwaiter SecondsRealtime(float s) { return {WaitKind::SecondsRealtime, s, {}, nullptr}; }
+WaitAwaiter ForFixedUpdate() { return {WaitKind::FixedUpdate, 0, {}, nullptr}; }
+WaitAwaiter ForEndOfFrame() { return {WaitKind::EndOfFrame, 0, {}, nullptr}; }
+WaitAwaiter UntilFunction(std::function<bool()> c) { return {WaitKind::Until, 0, std::move(c), nullptr}; }
 }  // namespace Wait
 
 // ---------------------------------------------------------------------------------------
@@ -107,10 +116,10 @@ void RoutineScheduler::Stop(RoutineHandle h) {
   if (!IsRunning(h)) return;
   RoutineTask& t = slots_[h.slot];
   if (t.running) {
-    t.stopRequested = true;  // destroyed when it next suspends
+    t.stopRequested = true;  // unwound when it next waits
     return;
   }
-  Release(h.slot);
+  Cancel(h.slot);
 }
 
 void RoutineScheduler::StopAll() {
@@ -119,8 +128,23 @@ void RoutineScheduler::StopAll() {
     if (slots_[i].running)
       slots_[i].stopRequested = true;
     else
-      Release(i);
+      Cancel(i);
   }
+}
+
+// Frames are not destroyed where they wait: g++ 12 destroys the temporaries of a suspended
+// co_await expression twice when a frame is destroyed there. Instead the wait throws
+// RoutineCancelled, the chain unwinds to its final suspend, and only then is it freed.
+void RoutineScheduler::Cancel(uint32_t slot) {
+  RoutineTask& t = slots_[slot];
+  t.cancelling = true;
+  t.stopRequested = true;
+  if (!t.finished && t.leaf && !t.leaf.done()) {
+    t.running = true;
+    t.leaf.resume();
+    t.running = false;
+  }
+  Release(slot);
 }
 
 void RoutineScheduler::Release(uint32_t slot) {
@@ -142,7 +166,10 @@ void RoutineScheduler::Resume(uint32_t slot) {
   t->kind = WaitKind::None;
   t->leaf.resume();
   t->running = false;
-  if (t->finished || t->stopRequested) Release(slot);
+  if (t->finished)
+    Release(slot);
+  else if (t->stopRequested)
+    Cancel(slot);
 }
 
 template <class Ready>

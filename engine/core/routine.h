@@ -1,7 +1,9 @@
 #pragma once
 #include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace vt {
@@ -20,6 +22,7 @@ class Routine {
   struct promise_type {
     RoutineTask* task = nullptr;
     std::coroutine_handle<promise_type> continuation;
+    std::exception_ptr exception;  // handed to the awaiting routine, logged at the root
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -52,7 +55,9 @@ class Routine {
   // Awaiting a routine runs it as a child; the caller resumes when it finishes.
   bool await_ready() const noexcept { return !h_ || h_.done(); }
   std::coroutine_handle<> await_suspend(Handle parent) noexcept;
-  void await_resume() const noexcept {}
+  void await_resume() const {
+    if (h_ && h_.promise().exception) std::rethrow_exception(h_.promise().exception);
+  }
 
  private:
   void Reset() {
@@ -72,15 +77,21 @@ struct RoutineHandle {
 
 enum class WaitKind : uint8_t { None, NextFrame, Seconds, SecondsRealtime, FixedUpdate, EndOfFrame, Until };
 
-/// What a routine awaits; made by the Wait:: functions.
+/// Thrown out of the wait of a routine being stopped, so its frames unwind normally (locals
+/// and co_await temporaries destroyed once, in order) before the frames are freed. Not a
+/// std::exception on purpose: `catch (const std::exception&)` in game code lets it pass.
+struct RoutineCancelled {};
+
+/// What a routine awaits; made by the Wait:: functions. Kind None does not wait at all.
 struct WaitAwaiter {
   WaitKind kind = WaitKind::NextFrame;
   double seconds = 0;
   std::function<bool()> predicate;
+  RoutineTask* task = nullptr;
 
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h);
-  void await_resume() const noexcept {}
+  bool await_ready() const noexcept { return kind == WaitKind::None; }
+  bool await_suspend(Routine::Handle h);
+  void await_resume() const;
 };
 
 namespace Wait {
@@ -94,10 +105,26 @@ WaitAwaiter SecondsRealtime(float seconds);
 WaitAwaiter ForFixedUpdate();
 /// Resumes after this frame has been rendered.
 WaitAwaiter ForEndOfFrame();
+/// Until for engine code that builds the condition outside any co_await expression.
+WaitAwaiter UntilFunction(std::function<bool()> condition);
+
 /// Polls the condition once per frame, from the next frame on; resumes when it holds.
-WaitAwaiter Until(std::function<bool()> condition);
-/// Resumes when the condition stops holding.
-WaitAwaiter While(std::function<bool()> condition);
+/// The condition may capture only by reference or pointer (`this`, a local of the routine, a
+/// member): g++ 12 destroys a co_await expression's temporaries twice, so a lambda owning a
+/// shared_ptr or a string there would be freed twice. Keep owned state in the routine's frame.
+template <class F>
+WaitAwaiter Until(F condition) {
+  static_assert(std::is_trivially_destructible_v<F>,
+                "Wait::Until: capture by reference or pointer; keep owned state in a local or a member");
+  return UntilFunction(std::function<bool()>(condition));
+}
+/// Resumes when the condition stops holding (same capture rule as Until).
+template <class F>
+WaitAwaiter While(F condition) {
+  static_assert(std::is_trivially_destructible_v<F>,
+                "Wait::While: capture by reference or pointer; keep owned state in a local or a member");
+  return UntilFunction(std::function<bool()>([condition] { return !condition(); }));
+}
 /// Resumes when a started routine has finished or was stopped.
 WaitAwaiter ForRoutine(RoutineHandle handle);
 }  // namespace Wait

@@ -22,6 +22,7 @@ struct RoutineTask {
   bool running = false;
   bool finished = false;
   bool stopRequested = false;
+  bool cancelling = false;  // being unwound by Stop
 };
 
 /// Runs started routines. Waits are resumed in start order, so headless runs are
@@ -43,6 +44,7 @@ class RoutineScheduler {
 
  private:
   void Resume(uint32_t slot);
+  void Cancel(uint32_t slot);
   void Release(uint32_t slot);
   template <class Ready>
   void Pass(Ready&& ready);

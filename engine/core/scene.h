@@ -40,13 +40,12 @@ class AsyncOperation {
   float Progress() const { return state_->progress; }
   const std::shared_ptr<State>& GetState() const { return state_; }
 
-  bool await_ready() const noexcept { return state_->isDone; }
-  void await_suspend(Routine::Handle h) {
+  /// `co_await op` polls once per frame until the operation is done.
+  WaitAwaiter operator co_await() const {
+    if (state_->isDone) return WaitAwaiter{WaitKind::None, 0, {}};
     auto s = state_;
-    WaitAwaiter w = Wait::Until([s] { return s->isDone; });
-    w.await_suspend(h);
+    return Wait::UntilFunction([s] { return s->isDone; });
   }
-  void await_resume() const noexcept {}
 
  private:
   std::shared_ptr<State> state_;

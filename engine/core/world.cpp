@@ -254,7 +254,7 @@ void World::EndFrame() {
 
 namespace vt::Wait {
 WaitAwaiter ForRoutine(RoutineHandle handle) {
-  return Until([handle] {
+  return UntilFunction([handle] {
     World* w = World::Current();
     return !w || !w->Routines().IsRunning(handle);
   });

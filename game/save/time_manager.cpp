@@ -104,7 +104,8 @@ Routine TimeManager::RequestTime(std::shared_ptr<Exchange> exchange) {
   exchange->timeoutMs = timeoutMs;
   if (!exchange->host.empty()) {
     std::thread([exchange] { exchange->Run(); }).detach();
-    co_await Wait::Until([exchange] { return exchange->done.load(); });
+    Exchange* pending = exchange.get();  // the frame's shared_ptr keeps it alive
+    co_await Wait::Until([pending] { return pending->done.load(); });
     if (exchange->ok) {
       syncedTime_ = TimeFromReply(exchange->buffer.data(), exchange->roundTripTicks);
       timeSyncedFromNtp_ = true;

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "engine/core/event.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -280,6 +282,61 @@ TEST(Events, MulticastAndUnsubscribeDuringRaise) {
   EXPECT_EQ(sum, 22) << "removal applies from the next raise";
   ev.Invoke(1);
   EXPECT_EQ(sum, 23);
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// Stopping a routine must free what its wait owns exactly once, wherever it waits.
+TEST_F(RoutineWaits, StoppingFreesWhatTheWaitOwnsOnce) {
+  struct R {
+    static Routine Until(std::shared_ptr<int> p) {
+      int* value = p.get();
+      co_await Wait::Until([value] { return *value > 100; });
+    }
+    static Routine Child(std::shared_ptr<int> p) {
+      co_await Wait::Until([&p] { return !p; });
+      ++*p;
+    }
+    static Routine Nested(std::shared_ptr<int> p) {
+      co_await Child(p);
+      ++*p;
+    }
+  };
+  auto owned = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = owned;
+  RoutineHandle a = host->StartRoutine(R::Until(owned));
+  RoutineHandle b = host->StartRoutine(R::Nested(owned));
+  owned.reset();
+  driver.RunFrames(2);
+  EXPECT_FALSE(watch.expired());
+  host->StopRoutine(a);
+  host->StopRoutine(b);
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(World::Current()->Routines().Count(), 0u);
+}
+
+TEST_F(RoutineWaits, AChildExceptionReachesTheAwaitingRoutine) {
+  struct R {
+    static Routine Child() {
+      co_await Wait::NextFrame();
+      throw std::runtime_error("child failed");
+    }
+    static Routine Parent(std::string* out) {
+      try {
+        co_await Child();
+      } catch (const std::exception& e) {
+        *out = e.what();
+      }
+    }
+  };
+  std::string caught;
+  host->StartRoutine(R::Parent(&caught));
+  driver.RunFrames(2);
+  EXPECT_EQ(caught, "child failed");
 }
 
 }  // namespace
