@@ -28,7 +28,7 @@ namespace vt {
 
 namespace {
 
-const Color kPanel = Color::Bytes(34, 38, 52, 235);
+const Color kPanel = Color::Bytes(34, 38, 52);
 const Color kGold = Color::Bytes(255, 206, 64);
 const Color kBar = Color::Bytes(22, 24, 32);
 const Color kXp = Color::Bytes(110, 200, 255);
@@ -74,7 +74,8 @@ BarParts MakeBar(Node* parent, const std::string& name, Vec2 position, float wid
   auto rankImage = [&](const char* what, float x) {
     RectTransform* r = UiBuild::Rect(c->GetNode(), what, {0.5f, 0.5f}, {x, 0}, {56, 56});
     auto* img = r->GetNode()->AddComponent<Image>();
-    img->color = Color::White();
+    img->color = kGold;  // a plain badge until the rank has its picture
+    img->cornerRadius = 28;
     img->preserveAspect = true;
     return img;
   };
@@ -104,18 +105,18 @@ GameEndMenu* GameEndMenu::Create(Node* parent) {
   };
   m->gameOverBossDefeatedContainer = caption("BossDefeated", Term("BossDefeated", "BOSS DEFEATED!"), kGold);
   m->gameOverDiedContainer = caption("Died", Term("TankDestroyed", "TANK DESTROYED"), Color::Bytes(255, 110, 90));
-  RectTransform* shine = UiBuild::Rect(adv, "Shine", {0.5f, 1}, {0, -175}, {260, 260});
+  RectTransform* shine = UiBuild::Rect(adv, "Shine", {0.5f, 1}, {0, -175}, {230, 230});
   auto* shineImg = shine->GetNode()->AddComponent<Image>();
-  shineImg->color = Color::Bytes(255, 230, 120, 70);
-  shineImg->cornerRadius = 40;
+  shineImg->color = Color::Bytes(255, 214, 90, 45);
+  shineImg->cornerRadius = 115;
   m->gameOverShine = shine;
   RectTransform* score = UiBuild::Rect(adv, "NewScore", {0.5f, 1}, {0, -170}, {600, 110});
   m->newScoreText = UiBuild::Label(score->GetNode(), "Text", "0", 96, Color::White());
   RectTransform* best = UiBuild::Rect(adv, "OldScore", {0.5f, 1}, {0, -245}, {600, 40});
   m->oldScoreText = UiBuild::Label(best->GetNode(), "Text", "", 28, Color::Bytes(200, 205, 220), false);
-  RectTransform* hs = UiBuild::Rect(adv, "NewHighscore", {1, 1}, {-120, -110}, {260, 56});
-  UiBuild::Panel(hs->GetNode(), "Plate", {0.5f, 0.5f}, {0, 0}, {260, 56}, Color::Bytes(214, 48, 49), 28);
-  UiBuild::Label(hs->GetNode(), "Text", Term("NewHighscore", "NEW HIGH SCORE!"), 26, Color::White());
+  RectTransform* hs = UiBuild::Rect(adv, "NewHighscore", {1, 1}, {-150, -120}, {300, 56});
+  UiBuild::Panel(hs->GetNode(), "Plate", {0.5f, 0.5f}, {0, 0}, {300, 56}, Color::Bytes(214, 48, 49), 28);
+  UiBuild::Label(hs->GetNode(), "Text", Term("NewHighscore", "NEW HIGH SCORE!"), 24, Color::White());
   m->newHighscoreAnnouncement = hs;
   RectTransform* coins = UiBuild::Rect(adv, "Coins", {0.5f, 1}, {0, -300}, {400, 50});
   auto* coinIcon = UiBuild::Rect(coins->GetNode(), "Icon", {0, 0.5f}, {100, 0}, {40, 40})->GetNode()->AddComponent<Image>();
@@ -308,10 +309,12 @@ void GameEndMenu::SetXpBar(const Ranks& list, int currentXp, Image* xpBarFill, R
     Show(lastRankImage ? lastRankImage->GetNode() : nullptr, false);
     if (prevRankImage) {
       prevRankImage->sprite = prevRank ? Art(prevRank->smallSprite) : nullptr;
+      prevRankImage->color = prevRankImage->sprite ? Color::White() : kGold;
       Show(prevRankImage->GetNode(), prevRank != nullptr);
     }
     if (nextRankImage) {
       nextRankImage->sprite = Art(nextRank->smallSprite);
+      nextRankImage->color = nextRankImage->sprite ? Color::White() : kGold;
       if (nextRankImage->sprite) nextRankImage->SetNativeSize();
     }
   } else {
