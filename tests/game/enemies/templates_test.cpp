@@ -11,6 +11,7 @@
 #include "game/enemies/enemy_templates.h"
 #include "game/enemies/helicopter.h"
 #include "game/enemies/walker.h"
+#include "game/vehicles/vehicle_template.h"
 #include "tests/game/enemies/enemy_fixture.h"
 
 namespace vt::test {
@@ -178,6 +179,55 @@ TEST_F(EnemyScreenshots, InAction) {
   camera->GetNode()->SetPosition({12, 4, -10});
   camera->orthographicSize = 9;
   ASSERT_TRUE(render.SaveScreenshot(ScreenshotDir() / "enemies_in_action.png"));
+}
+
+/// A boss fight: the starter tank against the Goliath, both with their real weapons, the boss
+/// aiming by prediction. build/screenshots/boss_fight.png.
+TEST_F(EnemyScreenshots, BossFight) {
+  Shelf(0, 0, 200);
+  Variables::SetInstance(std::make_shared<Variables>(shipped));
+  match.counts.assign(shipped.enemies.size(), 0);
+  Destroy(match.player->GetNode());
+  TankContainer* player = VehicleTemplates::Instantiate("vehicles/tank0", {0, 1}, match.root);
+  ASSERT_NE(player, nullptr);
+  player->world = &match;
+  player->SetStats(shipped.tanks[0].progression.GetStep(0, 14));
+  match.player = player;
+  const int goliath = 11;
+  ASSERT_EQ(shipped.enemies[goliath].name, "Goliath");
+  Vehicle* boss = EnemyTemplates::Instantiate(shipped.enemies[goliath].vehicleTemplate, match.root, {14, 2, 0});
+  ASSERT_NE(boss, nullptr);
+  boss->world = &match;
+  boss->SetStats(shipped.enemies[goliath].stats);
+  match.boss = Enemy{&shipped.enemies[goliath], boss, true, 0, goliath};
+  match.EnemyMatch::ArmEnemy(*boss, *match.boss, goliath + static_cast<int>(shipped.tanks.size()));
+  boss->StartRoutine(EnemyDirector::EnemyLogic(&match, Ref<Vehicle>(boss), 0));
+  // The miss distance of a shell from the muzzle along the direction, landing at the height of
+  // the player's hull on flat ground, as the prediction would give it.
+  match.miss = [&, boss](Vec3 d) {
+    const float g = 6.93f * 1.2f, v = 24;
+    Vec3 p = boss->GetComponent<EnemyParts>()->muzzle->Position();
+    Vec2 vel{d.x * v, d.y * v};
+    for (int i = 0; i < 400 && p.y > 0.6f; ++i) {
+      p.x += vel.x * 0.01f;
+      p.y += vel.y * 0.01f;
+      vel.y -= g * 0.01f;
+    }
+    return p.x - player->GetNode()->Position().x;
+  };
+  Run(2.6f);
+  for (int f = 0; f < 30; ++f) {
+    player->SetMovement(-1);
+    driver.RunFrames(1);
+  }
+  boss->CurrentHealth = boss->GetStats().health * 0.55f;
+  boss->SetHealth();
+  player->SetHealth();
+  driver.RunFrames(20);  // the bars take their colours
+  camera->GetNode()->SetPosition({7, 3, -10});
+  camera->orthographicSize = 6;
+  ASSERT_TRUE(render.SaveScreenshot(ScreenshotDir() / "boss_fight.png"));
+  EXPECT_GT(boss->GetComponent<Weapon>()->projectilesLaunched, 0);
 }
 
 }  // namespace
