@@ -202,7 +202,14 @@ void Weapon::Update() {
   if (!BulletDef) return;
   float dt = Time::deltaTime;
   FadeTracers(dt);
-  if (followVehicleTrigger && vehicle && (vehicle->WantingToShoot || WantingToShoot)) Shoot(vehicle->WantingToShoot);
+  if (followVehicleTrigger && vehicle) {
+    // Held through the vehicle: keep pulling; released through it: let go once. Callers that
+    // pull this weapon's trigger themselves are left alone otherwise.
+    bool held = vehicle->WantingToShoot;
+    if (held) Shoot(true);
+    else if (vehicleTriggerHeld_) Shoot(false);
+    vehicleTriggerHeld_ = held;
+  }
   switch (BulletDef->type) {
     case BulletType::Cannon:
     case BulletType::Grenade: {

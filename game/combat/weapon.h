@@ -141,6 +141,7 @@ class Weapon : public Component {
   const AudioMap::AudioClipWithVolume* startClip_ = nullptr;
   const AudioMap::AudioClipWithVolume* endClip_ = nullptr;
   bool smallEnded_ = false;
+  bool vehicleTriggerHeld_ = false;
   float smallW_ = 0, smallU_ = 0, barrelVelocity_ = 0;
   Ref<AudioSource> flameLoop_;
   std::vector<RaycastHit2D> hits_;

@@ -259,3 +259,25 @@ TEST_F(WeaponTest, ScriptedGunnerFiresOnlyWhenThePredictionLandsOnAnEnemy) {
 
 }  // namespace
 }  // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+TEST_F(WeaponTest, TriggerFollowsTheVehicleWithoutReleasingDirectPulls) {
+  Arm(MachineGun(0));
+  weapon->followVehicleTrigger = true;
+  weapon->Shoot(true);  // pulled directly, as the enemy logic does
+  Run(0.5f);
+  EXPECT_EQ(weapon->smallState, Weapon::SmallBulletState::Shooting);
+  EXPECT_TRUE(weapon->WantingToShoot);
+  // Through the vehicle, as the controllers do: held, then let go once.
+  shooter->Shoot(true);
+  Run(0.2f);
+  EXPECT_TRUE(weapon->WantingToShoot);
+  shooter->Shoot(false);
+  Run(0.1f);
+  EXPECT_FALSE(weapon->WantingToShoot);
+}
+
+}  // namespace
+}  // namespace vt::test
