@@ -92,6 +92,7 @@ GameEndMenu* GameEndMenu::Create(Node* parent) {
   root->AddComponent<RectTransform>()->Stretch();
   root->AddComponent<Canvas>()->sortingOrder = 30;
   auto* m = root->AddComponent<GameEndMenu>();
+  instance = m;  // reachable before its first showing
   auto* dim = UiBuild::Stretch(root, "Dim")->GetNode()->AddComponent<Image>();
   dim->color = Color::Bytes(0, 0, 0, 150);
 
