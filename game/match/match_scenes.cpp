@@ -114,18 +114,18 @@ void BuildLevel(Scene& scene, int number) {
   theme->middleGroundMesh->texture = LoadSprite(doc["middleGround"].value("texture", json()));
   theme->middleGroundMesh->sortingOrder = -19;
   // Background, back to front: the sky first.
-  auto addLayer = [&](const json& spec, int order) {
-    Node* n = root->CreateChild(spec.value("name", std::string("Layer")));
+  auto addLayer = [&](const json& layerDoc, int order) {
+    Node* n = root->CreateChild(layerDoc.value("name", std::string("Layer")));
     n->SetLayer(MatchScenes::kBackgroundLayer);
-    n->SetLocalPosition(ReadVec3(spec.value("position", json())));
+    n->SetLocalPosition(ReadVec3(layerDoc.value("position", json())));
     auto* sr = n->AddComponent<SpriteRenderer>();
-    sr->sprite = LoadSprite(spec.value("sprite", json()));
-    const Vec3 size = ReadVec3(spec.value("size", json()));
+    sr->sprite = LoadSprite(layerDoc.value("sprite", json()));
+    const Vec3 size = ReadVec3(layerDoc.value("size", json()));
     sr->size = {size.x, size.y};
     sr->sortingOrder = order;
     auto* layer = n->AddComponent<ParallaxLayer>();
-    layer->moveSpeedRelativeToCamera = ReadVec3(spec.value("moveSpeedRelativeToCamera", json()));
-    layer->movePerFrame = ReadVec3(spec.value("movePerFrame", json()));
+    layer->moveSpeedRelativeToCamera = ReadVec3(layerDoc.value("moveSpeedRelativeToCamera", json()));
+    layer->movePerFrame = ReadVec3(layerDoc.value("movePerFrame", json()));
     layer->UseSpriteBounds();
     theme->layers.push_back(layer);
   };
@@ -135,7 +135,7 @@ void BuildLevel(Scene& scene, int number) {
     addLayer(sky, -100);
   }
   int order = 0;
-  for (const json& spec : doc.value("layers", json::array())) addLayer(spec, -90 + order++);
+  for (const json& layerDoc : doc.value("layers", json::array())) addLayer(layerDoc, -90 + order++);
 }
 }  // namespace
 
