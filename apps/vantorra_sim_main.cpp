@@ -94,6 +94,9 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
   const float startX = match->playerTankContainer->GetNode()->Position().x;
   if (driver != "idle") Input::InjectKey(Key::Right, true);
   bool firing = false;
+  // The scripted player backs off for a moment when it has not got anywhere for three seconds.
+  double progressCheckAt = Time::time + 3, reverseUntil = -1;
+  float progressX = startX;
   std::vector<double> frameMs;
   frameMs.reserve(static_cast<size_t>(seconds * 60) + 1);
   const double playStart = Time::time;
@@ -107,6 +110,22 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
     if (TankGame::instance && TankGame::instance->playerTankContainer)
       lastX = TankGame::instance->playerTankContainer->GetNode()->Position().x;
     if (driver == "scripted" && TankGame::instance) {
+      if (Time::time >= progressCheckAt && reverseUntil < Time::time) {
+        if (lastX - progressX < 1) {
+          reverseUntil = Time::time + 1.5;
+          Input::InjectKey(Key::Right, false);
+          Input::InjectKey(Key::Left, true);
+        }
+        progressX = lastX;
+        progressCheckAt = Time::time + 3;
+      }
+      if (reverseUntil >= 0 && Time::time >= reverseUntil) {
+        reverseUntil = -1;
+        Input::InjectKey(Key::Left, false);
+        Input::InjectKey(Key::Right, true);
+        progressCheckAt = Time::time + 3;
+        progressX = lastX;
+      }
       const bool fire = ScriptedWantsToFire(*TankGame::instance);
       if (fire != firing) Input::InjectKey(Key::Space, fire);
       firing = fire;
@@ -119,6 +138,7 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
   }
   if (!shot && !Screenshot::Save(screenshot)) Log::Error("screenshot {} failed", screenshot);
   Input::InjectKey(Key::Right, false);
+  Input::InjectKey(Key::Left, false);
   Input::InjectKey(Key::Space, false);
   const bool died = !TankGame::instance || !TankGame::instance->playerTankContainer ||
                     TankGame::instance->playerTankContainer->CurrentHealth <= 0;

@@ -36,7 +36,8 @@ void TankGame::UpdateCamera() {
   } else {
     cameraContainer->SetPosition(cameraContainer->Position() + Vec3{p.x, p.y, 0});
   }
-  const float k = variables->cameraShakeDampening;
+  // A clamped lerp: a factor outside 0…1 must not turn the decay into growth.
+  const float k = Mathf::Clamp01(variables->cameraShakeDampening);
   cameraShake = Vec2::Lerp(cameraShake, Vec2{}, k);
   cameraOffset = Vec2::Lerp(cameraOffset, Vec2{}, k);
 }

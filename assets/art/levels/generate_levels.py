@@ -228,6 +228,25 @@ def layers_for(level, rng):
         out.append(b)
     return sky, out
 
+def clouds(level):
+    # Soft outlined clouds that drift across the sky (a parallax layer with its own drift).
+    rng = random.Random(500 + level)
+    fill, shade = {1: ("#fff4e6", "#f6d8c4"), 2: ("#eef2f7", "#cdd6e2"), 3: ("#fbe3c2", "#f0c79a"),
+                   4: ("#e4f1e0", "#c3dcc0")}[level]
+    body = ''
+    for k in range(7):
+        cx = 140 + k * 290 + rng.uniform(-60, 60)
+        cy = rng.uniform(90, 260)
+        s = rng.uniform(0.45, 0.8)
+        puffs = [(-60, 10, 38), (-20, -14, 52), (30, -4, 44), (68, 12, 32)]
+        outline = ''.join('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s" stroke="%s" stroke-width="5"/>' % (cx + dx * s, cy + dy * s, r * s, fill, OUTLINE) for dx, dy, r in puffs)
+        inner = ''.join('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s"/>' % (cx + dx * s, cy + dy * s, r * s - 2.5, fill) for dx, dy, r in puffs)
+        # A flat, slightly darker underside under the puffs.
+        base = '<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" rx="%.1f" fill="%s" stroke="%s" stroke-width="5"/>' % (
+            cx - 70 * s, cy + 14 * s, 140 * s, 30 * s, 15 * s, shade, OUTLINE)
+        body += base + outline + inner
+    write(level, "clouds.svg", svg(W, H, body))
+
 def ground_svgs(level):
     # ground: the surface band (only its top 0.4 units show above the middle ground)
     cols = {1: ("#6cc04a", "#4e9a36", "#7b5233", "#5e3d25", "#8a6040"),
@@ -265,4 +284,6 @@ for level in range(1, 6):
     for i, body in enumerate(layers):
         write(level, "layer%d.svg" % i, svg(W, H, body))
     ground_svgs(level)
+    if level <= 4:
+        clouds(level)
     print(level, len(layers), RIDGE.get(level))

@@ -57,6 +57,17 @@ TEST(MatchCamera, ShakeAndPushHalveEveryUpdateWithDampeningOneHalf) {
   }
 }
 
+TEST(MatchCamera, ADampeningOutsideZeroToOneNeverMakesTheShakeGrow) {
+  for (float dampening : {4.f, -1.f}) {
+    CameraRig rig;
+    rig.m.variables.cameraShakeDampening = dampening;
+    rig.m.game->cameraShake = {1, 1};
+    for (int i = 0; i < 50; ++i) rig.m.game->UpdateCamera();
+    EXPECT_LE(std::fabs(rig.m.game->cameraShake.x), 1.f) << dampening;
+    EXPECT_TRUE(std::isfinite(rig.m.game->cameraContainer->Position().x)) << dampening;
+  }
+}
+
 TEST(MatchCamera, WithoutATargetThePushIsAddedToWhereItIs) {
   CameraRig rig;
   rig.m.game->cameraFollowTransform.Reset();
