@@ -15,6 +15,7 @@
 #include "game/audio/audio_manager.h"
 #include "game/audio/audio_map.h"
 #include "game/audio/music_manager.h"
+#include "game/data/variables.h"
 
 namespace vt {
 namespace {
@@ -76,6 +77,20 @@ TEST_F(AudioTest, EverySoundNameHasAClipSet) {
   for (auto name : {"playerEngineIdle", "flamerFiring", "lightningFiring", "minigunFiring", "tankBurning"})
     EXPECT_TRUE(map.Get(name)->loopingSound) << name;
   EXPECT_FALSE(map.Get("playerTankFiring")->loopingSound);
+}
+
+// A weapon naming a sound the map lacks is silent in play, with nothing to notice it by.
+TEST_F(AudioTest, EveryWeaponSoundInTheContentHasAClipSet) {
+  const AudioMap& map = *SharedMap();
+  Variables v = Variables::LoadFromAssets();
+  auto check = [&](const std::string& owner, const BulletDefinition& b) {
+    for (const std::string* name : {&b.shootAudioName, &b.shootStartAudioName, &b.shootEndAudioName})
+      if (!name->empty()) {
+        EXPECT_TRUE(map.Has(*name)) << owner << ": " << *name;
+      }
+  };
+  for (const auto& t : v.tanks) check(t.name, t.bullet);
+  for (const auto& e : v.enemies) check(e.name, e.bullet);
 }
 
 /// Every synthesised clip, written to build/sounds/<clip>.wav for listening, and measured:
