@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cfloat>
 #include <cstdlib>
 
 #include "engine/core/time.h"
@@ -52,15 +54,39 @@ class StageMatch : public FakeMatch, public CombatMatch {
   void DestroyVehicle(Vehicle& v, float f, bool fade) override { destruction->DestroyVehicle(v, f, fade); }
 };
 
-/// The scripted test player on the starter tank: full throttle towards +x, the trigger held
-/// while the prediction lands on an enemy.
+/// The scripted test player on the starter tank. Its barrel is fixed, so it aims by moving:
+/// towards +x while the road is clear or its shell would fall short of the nearest enemy ahead,
+/// back when the shell would fly over it, and the trigger held while the shell lands on it.
 class StagePlayer : public Component {
  public:
   ScriptedGunner* gunner = nullptr;
+  BulletSystem* bullets = nullptr;
+  CombatMatch* match = nullptr;
+  float furthest = 0;
   void Update() override {
     auto* v = GetComponent<Vehicle>();
-    if (!v || v->CurrentHealth <= 0) return;
-    v->SetMovement(-1);
+    auto* w = GetComponent<Weapon>();
+    if (!v || v->CurrentHealth <= 0 || !w || !w->turretMarker) return;
+    const float x = v->GetNode()->Position().x;
+    Vehicle* target = nullptr;
+    for (int i = 0, n = match->EnemyCount(); i < n; ++i) {
+      Vehicle* e = match->EnemyVehicle(i);
+      if (!e || e->CurrentHealth <= 0) continue;
+      const float d = e->GetNode()->Position().x - x;
+      if (d > -3 && d < 30 && (!target || d < target->GetNode()->Position().x - x)) target = e;
+    }
+    float movement = -1;
+    if (target) {
+      Node* m = w->turretMarker.Get();
+      const int mask = LayerMask::GetMask("Ground", "EnemyTankMain") | w->hitMask;
+      const float miss = bullets->PredictTrajectory(*w->BulletDef, m->Position(), m->Right(), mask, target);
+      if (miss != FLT_MAX && miss > 1) movement = 1;           // over it: back off
+      else if (miss != FLT_MAX && miss > -1) movement = 0;    // on it: hold
+    }
+    // The back wall follows 50 units behind the furthest point reached.
+    furthest = std::max(furthest, x);
+    if (movement > 0 && x < furthest - 48) movement = 0;
+    v->SetMovement(movement);
     v->Shoot(gunner->OnTarget());
   }
 };
@@ -124,7 +150,10 @@ class StageRun : public ::testing::Test {
     gunner->match = &match;
     gunner->bullets = match.bullets;
     gunner->SetEnabled(false);
-    player->GetNode()->AddComponent<StagePlayer>()->gunner = gunner;
+    auto* driverComponent = player->GetNode()->AddComponent<StagePlayer>();
+    driverComponent->gunner = gunner;
+    driverComponent->bullets = match.bullets;
+    driverComponent->match = &match;
     match.player = player;
 
     StageResult r;
