@@ -408,7 +408,9 @@ class Builder {
       auto* r = AddSprite(n, "vehicles/scrap" + std::to_string(i), 7.5f);
       r->SetEnabled(false);
       auto* body = n->AddComponent<Rigidbody2D>();
-      body->SetMass(0.05f);
+      // The death throw is a force of a few hundred units over one step: at unit mass a
+      // piece rises about half a tank high, at a light mass it would leave the screen.
+      body->SetMass(1.f);
       body->SetSimulated(false);
       auto* c = n->AddComponent<BoxCollider2D>();
       c->SetSize({0.2f, 0.12f});
