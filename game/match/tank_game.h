@@ -246,7 +246,7 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   EnemyDirector* Director() const { return director_; }
   VehicleDestruction* Destruction() const { return destruction_; }
 
-  /// Game time the set-up routine has watched play (0 before play begins).
+  /// Play has begun: the set-up routine has spawned the player and raised OnGameBegin.
   bool PlayBegun() const { return playBegun_; }
 
  private:
@@ -271,7 +271,6 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   bool playBegun_ = false;
   double pausedAt_ = -1;
   double terrainSecondsThisFrame_ = 0;
-  std::vector<std::function<void()>> delayed_;
 };
 
 }  // namespace vt
