@@ -102,6 +102,8 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
   const double playStart = Time::time;
   bool shot = screenshot.empty();
   float lastX = startX;
+  bool bossDefeated = false;
+  int kills = 0, score = 0, coins = 0;
   while (Time::time - playStart < seconds) {
     const auto t0 = std::chrono::steady_clock::now();
     game.Tick(kFrame);
@@ -109,6 +111,13 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
     frameMs.push_back(total - game.LastRenderSeconds() * 1000);
     if (TankGame::instance && TankGame::instance->playerTankContainer)
       lastX = TankGame::instance->playerTankContainer->GetNode()->Position().x;
+    if (TankGame* g = TankGame::instance) {
+      // Kept frame by frame: the match object goes when play ends.
+      bossDefeated = bossDefeated || g->BossKilled;
+      kills = g->enemiesKilled;
+      score = g->score;
+      coins = g->coinsGotten;
+    }
     if (driver == "scripted" && TankGame::instance) {
       if (Time::time >= progressCheckAt && reverseUntil < Time::time) {
         if (lastX - progressX < 1) {
@@ -150,11 +159,11 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
                 {"tank", tank ? tank->id : std::string()},
                 {"seconds", Time::time - playStart},
                 {"distance", lastX - startX},
-                {"kills", TankGame::instance ? TankGame::instance->enemiesKilled : 0},
-                {"score", TankGame::instance ? TankGame::instance->score : 0},
-                {"coins", TankGame::instance ? TankGame::instance->coinsGotten : 0},
-                {"deaths", died ? 1 : 0},
-                {"result", died ? "died" : "timeout"},
+                {"kills", kills},
+                {"score", score},
+                {"coins", coins},
+                {"deaths", died && !bossDefeated ? 1 : 0},
+                {"result", bossDefeated ? "bossDefeated" : (died ? "died" : "timeout")},
                 {"frameMs",
                  {{"mean", frameMs.empty() ? 0 : sum / static_cast<double>(frameMs.size())},
                   {"p50", Percentile(frameMs, 0.5)},
