@@ -39,6 +39,7 @@ TEST_P(CloudSyncTest, TheCloudCopyAheadOnATankKeyOffersTheChoice) {
     frontEnd.choice = TestFrontEnd::Choice::KeepLocal;
 
     auto& backend = MakeClient();
+    uploads.Install();
     ASSERT_TRUE(RunUntil([&] { return TankPrefs::HasCloudBeenFetched() && (frontEnd.cloudPopups > 0 || TankPrefs::CloudSyncComplete()); }));
     RunFrames(3);
     EXPECT_EQ(frontEnd.cloudPopups, c.behind ? 1 : 0);
@@ -48,14 +49,22 @@ TEST_P(CloudSyncTest, TheCloudCopyAheadOnATankKeyOffersTheChoice) {
 
     // Uploads resume: the local store reaches the backend.
     TankPrefs::SaveAndSendToCloud(false);
+    ASSERT_EQ(uploads.sent, 1);
+    ASSERT_TRUE(RunUntil([&] { return uploads.answered == 1; }));
+    EXPECT_TRUE(uploads.lastOk);
     std::optional<FetchSaveGameResponse> fetched;
-    RunFrames(2);
     backend.FetchSaveGame([&](const FetchSaveGameResponse& r) { fetched = r; });
     ASSERT_TRUE(RunUntil([&] { return fetched.has_value(); }));
     auto uploaded = SaveCodec::DecodeCloudText(fetched->saveData);
     ASSERT_TRUE(uploaded);
-    for (const auto& [k, v] : c.local) EXPECT_EQ(std::get<int32_t>(*uploaded->Find(k)), v) << k;
-    EXPECT_EQ(std::get<int32_t>(*uploaded->Find("localEncrypted")), 1);
+    for (const auto& [k, v] : c.local) {
+      const SaveValue* value = uploaded->Find(k);
+      ASSERT_NE(value, nullptr) << k;
+      EXPECT_EQ(std::get<int32_t>(*value), v) << k;
+    }
+    const SaveValue* mark = uploaded->Find("localEncrypted");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(std::get<int32_t>(*mark), 1);
   }
 }
 

@@ -50,6 +50,32 @@ class TestFrontEnd : public OnlineFrontEnd {
   void AddLoadingProgress(float) override {}
 };
 
+/// Passes the save store's uploads on to the cloud-save service the client installed and
+/// counts their answers, so a test waits for an upload to be answered, not for some frames:
+/// the upload and a later fetch are separate exchanges that may reach the backend in either
+/// order.
+class AnsweredUploads final : public CloudSaveService {
+ public:
+  /// Wraps the service in use now (call after the client's Initialize).
+  void Install() {
+    inner_ = &Services::CloudSave();
+    Services::SetCloudSave(this);
+  }
+  void Upload(std::string cloudText, std::function<void(bool)> done) override {
+    ++sent;
+    inner_->Upload(std::move(cloudText), [this, done = std::move(done)](bool ok) {
+      ++answered;
+      lastOk = ok;
+      if (done) done(ok);
+    });
+  }
+  int sent = 0, answered = 0;
+  bool lastOk = false;
+
+ private:
+  CloudSaveService* inner_ = nullptr;
+};
+
 class OnlineTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -62,6 +88,7 @@ class OnlineTest : public ::testing::TestWithParam<std::string> {
     Services::ResetToRecording();
     OnlineServices::Reset();
     frontEnd = TestFrontEnd{};
+    uploads = AnsweredUploads{};
     facebook = FacebookStandIn{};
     OnlineServices::SetFrontEnd(&frontEnd);
     OnlineServices::SetFacebook(&facebook);
@@ -163,6 +190,7 @@ class OnlineTest : public ::testing::TestWithParam<std::string> {
   std::unique_ptr<Application> app;
   TestFrontEnd frontEnd;
   FacebookStandIn facebook;
+  AnsweredUploads uploads;
 };
 
 inline std::string BackendName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
