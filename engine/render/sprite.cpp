@@ -122,6 +122,9 @@ Sprite* Sprite::FromImageBytes(std::string name, const std::string& bytes, float
 }
 
 Sprite* Sprite::Load(std::string_view name) {
+  // Content names sprites either from the art folder ("vehicles/hat") or from the assets
+  // root ("art/vehicles/hat"); both mean the same file.
+  if (name.starts_with("art/")) name.remove_prefix(4);
   auto& reg = Registry();
   if (auto it = reg.find(name); it != reg.end()) return it->second.get();
   static std::set<std::string, std::less<>> missing;
