@@ -23,17 +23,13 @@ int main(int argc, char** argv) {
   cli.add_option("--lang", lang, "language code, e.g. en");
   CLI11_PARSE(cli, argc, argv);
 
-  if (!backend.empty()) {
-    std::fprintf(stderr, "vantorra: --backend is not available in this build yet\n");
-    return 2;
-  }
-
   vt::GameAppOptions options;
   options.backend = vt::RenderBackend::Window;
   options.pumpEvents = true;
   options.fullscreen = fullscreen && !windowed;
   options.dataDir = dataDir;
   options.language = lang;
+  options.backendUrl = backend;  // empty: the configured backend, else an embedded one
   vt::GameApp game(options);
   if (!game.Render().Window()) {
     std::fprintf(stderr, "vantorra: no window could be opened\n");

@@ -26,6 +26,8 @@
 #include "game/services/services.h"
 #include "game/match/tank_game.h"
 #include "game/match/match_templates.h"
+#include "game/online/backend_manager.h"
+#include "game/online/embedded_backend.h"
 #include "game/ui/front_end.h"
 #include "game/vehicles/tank_container.h"
 #include "game/vehicles/vehicle_template.h"
@@ -57,6 +59,21 @@ class LocalNotificationsStartup : public StartupService {
 
  private:
   bool initialized_ = false;
+};
+// Brings the backend client up when MainManager starts its services: the address is resolved
+// then (an embedded backend starts only if the game is to use it).
+class BackendStartup : public StartupService {
+ public:
+  BackendStartup(Node* host, std::string commandLine) : host_(host), commandLine_(std::move(commandLine)) {}
+  void Initialize() override {
+    auto* backend = host_->AddComponent<BackendManager>();
+    backend->baseAddress = ResolveBackendBaseUrl(commandLine_);
+    backend->Initialize();
+  }
+
+ private:
+  Node* host_;
+  std::string commandLine_;
 };
 }  // namespace
 
@@ -117,7 +134,12 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   Scene& main = world.CreateScene("Main");
   world.SetActiveScene(&main);
   Node* managers = Node::Create("Main Manager", main);
+  // Built inactive: MainManager starts its services in Awake, so they are set first.
+  managers->SetActive(false);
   auto* manager = managers->AddComponent<MainManager>();
+  backendStartup_ = std::make_unique<BackendStartup>(managers, options_.backendUrl);
+  manager->backendManager = backendStartup_.get();
+  managers->SetActive(true);
   manager->menuControllerExists = [] { return MatchShell::Get().MenuControllerExists(); };
   // Sounds are synthesised once per process; the music player lives beside MainManager.
   if (!AudioMap::instance) AudioMap::LoadInstance();
@@ -130,6 +152,7 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
 GameApp::~GameApp() {
   TankGame::Running = false;
   app_.reset();
+  EmbeddedBackend::Stop();  // after the client that talked to it has gone
   physicsTimer_.reset();
   // The UI takes its overlay off the renderer as it goes, so it goes first.
   ui_.reset();

@@ -30,6 +30,9 @@ struct GameAppOptions {
   std::string language;
   /// The player data the shell uses; empty: the saved one (PlayerDataManager).
   std::shared_ptr<ShellPlayerData> playerData;
+  /// The backend: "none" (offline), "embedded" (in this process), an address, or empty for
+  /// the game's default (the configured address, else the embedded backend).
+  std::string backendUrl = "none";
 };
 
 /// The whole game in one object: the frame loop with its engine systems, the scenes
@@ -57,6 +60,7 @@ class GameApp {
   GameAppOptions options_;
   std::shared_ptr<FrontEnd> frontEnd_;
   std::unique_ptr<StartupService> notifications_;
+  std::unique_ptr<StartupService> backendStartup_;
   std::unique_ptr<Application> app_;
   std::unique_ptr<InputSystem> input_;
   std::unique_ptr<UISystem> ui_;
