@@ -10,6 +10,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics2d.h"
 #include "engine/platform/localisation.h"
+#include "engine/platform/main_thread_queue.h"
 #include "engine/platform/paths.h"
 #include "engine/render/screen.h"
 #include "engine/tween/tween.h"
@@ -104,7 +105,9 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   });
 
   app_ = std::make_unique<Application>();
-  // Turn order in the frame: input, then the UI reads it, tweens, physics, audio, drawing.
+  // Turn order in the frame: network answers, input, then the UI reads it, tweens, physics,
+  // audio, drawing.
+  app_->AddSystem(&MainThreadQueue::Shared());
   input_ = std::make_unique<InputSystem>(options_.pumpEvents);
   app_->AddSystem(input_.get());
   RenderSettings rs;
