@@ -15,6 +15,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics_layers.h"
 #include "engine/render/screenshot.h"
 #include "game/data/variables.h"
 #include "game/match/shell_player_data.h"
@@ -52,7 +53,9 @@ bool ScriptedWantsToFire(vt::TankGame& match) {
     const float ahead = enemy->GetNode()->Position().x - start.x;
     if (ahead < 0 || ahead > 40) return false;
     if (ahead < 8) return true;
-    const float miss = match.Bullets()->PredictTrajectory(*weapon->BulletDef, start, direction, weapon->hitMask, enemy);
+    // The shell bursts on the ground or an enemy hull; the weapon's own mask names neither.
+    const int mask = LayerMask::GetMask("Ground", "EnemyTankMain") | weapon->hitMask;
+    const float miss = match.Bullets()->PredictTrajectory(*weapon->BulletDef, start, direction, mask, enemy);
     return std::fabs(miss) < 3;
   };
   for (auto& e : match.enemies)

@@ -29,7 +29,8 @@ bool ScriptedGunner::OnTarget() const {
 void ScriptedGunner::Update() {
   auto* vehicle = GetComponent<Vehicle>();
   if (!vehicle || vehicle->CurrentHealth <= 0) return;
-  vehicle->SetMovement(1);
+  // A left-pad movement of +1 rolls towards −x; the gunner heads right, into the road.
+  vehicle->SetMovement(-1);
   bool fire = OnTarget();
   vehicle->Shoot(fire);
   if (fire) ++framesFiring;

@@ -10,6 +10,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/math/mathf.h"
+#include "engine/physics/physics_layers.h"
 #include "game/data/variables.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/enemy_match.h"
@@ -315,9 +316,12 @@ Routine EnemyDirector::EnemyLogic(EnemyMatch* match, Ref<Vehicle> vehicle, int g
       const float lowest = base - s.minAngle, highest = base - s.maxAngle;
       const Vec3 start = muzzle ? muzzle->Position() : ep;
       float bestAngle = lowest, bestMiss = FLT_MAX;
+      // The shell's path stops on what it would burst on: the ground and the player's side, never
+      // the shooter's own hull, pickups or other bullets.
+      const int aimMask = LayerMask::GetMask("Ground", "PlayerTank", "ForceField");
       for (int k = 0; k < 4; ++k) {
         const float angle = Mathf::LerpAngle(lowest, highest, static_cast<float>(k) / 4.f);
-        const float miss = std::fabs(match->PredictMiss(s.bullet, start, ShotDirection(angle), -1, player));
+        const float miss = std::fabs(match->PredictMiss(s.bullet, start, ShotDirection(angle), aimMask, player));
         if (miss < bestMiss) {
           bestMiss = miss;
           bestAngle = angle;

@@ -66,7 +66,8 @@ class Builder {
   Builder(const json& t, Vehicle* vehicle, Node* root) : t_(t), v_(vehicle), root_(root) {
     layer_ = LayerMask::NameToLayer(t.value("layer", "EnemyTank"));
     if (layer_ < 0) layer_ = LayerMask::NameToLayer("EnemyTank");
-    root_->SetLayer(layer_);
+    // The hull is the enemy's main part: the player's blasts, flames and bolts look for it there.
+    root_->SetLayer(LayerMask::NameToLayer("EnemyTankMain"));
   }
 
   void Build() {

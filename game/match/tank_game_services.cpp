@@ -40,7 +40,10 @@ void TankGame::ArmPlayer(TankContainer& tank, const Tank& record) {
 }
 
 void TankGame::ArmEnemy(Vehicle& vehicle, Enemy& record, int bulletTypeIndex) {
-  if (record.settings) Weapon::Equip(vehicle, record.settings->bullet, bulletTypeIndex, bulletSystem_, this);
+  if (!record.settings) return;
+  Weapon* w = Weapon::Equip(vehicle, record.settings->bullet, bulletTypeIndex, bulletSystem_, this);
+  // The enemy routine pulls the trigger itself, one shell per aimed shot.
+  if (w) w->followVehicleTrigger = false;
 }
 
 Node* TankGame::SpawnCoin(Vec3 position) {
