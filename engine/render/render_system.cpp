@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -165,6 +166,15 @@ void RenderSystem::DrawFrame(RenderContext& ctx) {
   cams.assign(Camera::AllCameras().begin(), Camera::AllCameras().end());
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   for (Camera* cam : cams) {
+    // A camera pushed to a non-finite place would turn every vertex into garbage coordinates
+    // for SDL; skip it for the frame (and say so once) rather than draw through it.
+    const Vec3 at = cam->GetNode()->Position();
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(cam->orthographicSize)) {
+      static bool reported = false;
+      if (!reported) Log::Error("camera '{}' is at a non-finite position; not drawn", cam->GetNode()->Name());
+      reported = true;
+      continue;
+    }
     ctx.SetCamera(cam);
     const Rect pr = cam->PixelRect();
     const Rect clip{pr.x, static_cast<float>(ctx.Height()) - pr.y - pr.height, pr.width, pr.height};

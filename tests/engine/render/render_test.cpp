@@ -234,3 +234,23 @@ TEST(SpriteLoading, MissingArtIsNullAndLoggedOnce) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+// A camera knocked to NaN (a diverged follow, a bad shake) must not reach SDL: the frame
+// skips it and drawing carries on once it is back.
+TEST_F(OffscreenTest, ACameraAtANonFinitePlaceIsSkipped) {
+  AddSprite("Red", "test/red_square", {0, 0});
+  LogCapture log;
+  camNode_->SetPosition({std::nanf(""), 0, -10});
+  Frame();
+  Frame();
+  EXPECT_EQ(log.Count("non-finite"), 1);
+  camNode_->SetPosition({0, 0, -10});
+  Frame();
+  EXPECT_TRUE(Near(render_.ReadPixel(640, 360), kRed));
+}
+
+}  // namespace
+}  // namespace vt
