@@ -25,6 +25,11 @@ class MatchShell {
   virtual void SetMusicTo(float /*decibels*/) {}
   /// Plays a named clip once at a world position on the effects group.
   virtual void PlayEffectAt(std::string_view /*sound*/, Vec3 /*position*/) {}
+  /// Shows the results of an Adventure-type match; false when this front end has no results
+  /// screen (the match then goes straight back to the main menu).
+  virtual bool ShowResults(int /*highscore*/, int /*oldXp*/, int /*score*/, int /*coins*/, bool /*bossDefeated*/) {
+    return false;
+  }
 
   static MatchShell& Get();
   static void Set(std::shared_ptr<MatchShell> shell);

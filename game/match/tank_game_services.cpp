@@ -95,11 +95,12 @@ Vec3 TankGame::CameraPosition() const {
   return !ingameCameras.empty() && ingameCameras.front() ? ingameCameras.front()->GetNode()->Position() : Vec3{};
 }
 
-void TankGame::ShowResults(int, int, int, int, bool) {
-  // The results screen comes with its own menu; until then the match goes straight back to
-  // the main menu the way its back button would.
+void TankGame::ShowResults(int previousHighscore, int oldXp, int score, int coins, bool bossDefeated) {
   Running = false;
   MatchShell::Get().ShowGameMenu(false);
+  if (MatchShell::Get().ShowResults(previousHighscore, oldXp, score, coins, bossDefeated)) return;
+  // Without a results screen the match goes straight back to the main menu the way its back
+  // button would.
   ShellPlayerData::Get().SetSelectedGameMode(GameMode::Adventure);
   LoadingScreen::ReloadGame([] { MatchShell::Get().ShowMainMenu(true); });
 }

@@ -1,5 +1,6 @@
 #include "game/ui/front_end.h"
 
+#include <functional>
 #include <string_view>
 
 #include "engine/core/log.h"
@@ -21,6 +22,7 @@
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
 #include "game/match/ui_build.h"
+#include "game/results/game_end_menu.h"
 #include "game/ui/touch_button.h"
 #include "game/vehicles/touch_screen_controller.h"
 
@@ -83,6 +85,15 @@ void BuildMenu(Scene& scene) {
   booster->GetNode()->SetActive(false);
   game->AddComponent<GameMenu>()->controller = touch;
   game->SetActive(false);
+
+  // Results, over the match at its end; their back button is a loading pass to the main menu.
+  GameEndMenu* results = GameEndMenu::Create(root);
+  results->reloadGame = [](std::function<void()> done) {
+    LoadingScreen::ReloadGame([done = std::move(done)] {
+      MatchShell::Get().ShowMainMenu(true);
+      if (done) done();
+    });
+  };
 }
 }  // namespace
 
@@ -114,6 +125,12 @@ void FrontEnd::SetMusicTo(float decibels) { AudioManager::SetMusicTo(decibels); 
 
 void FrontEnd::PlayEffectAt(std::string_view sound, Vec3 position) {
   AudioMap::PlayClipAt(sound, position, AudioMap::Effects());
+}
+
+bool FrontEnd::ShowResults(int highscore, int oldXp, int score, int coins, bool bossDefeated) {
+  if (!GameEndMenu::instance) return false;
+  GameEndMenu::instance->Init(highscore, oldXp, score, coins, bossDefeated);
+  return true;
 }
 
 bool FrontEnd::IsMainMenuOrGarageVisible() {

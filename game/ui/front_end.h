@@ -24,6 +24,7 @@ class FrontEnd : public MatchShell, public FrontEndService {
   void CrossFadeToMenuMusic(float seconds) override;
   void SetMusicTo(float decibels) override;
   void PlayEffectAt(std::string_view sound, Vec3 position) override;
+  bool ShowResults(int highscore, int oldXp, int score, int coins, bool bossDefeated) override;
 
   // FrontEndService.
   bool MenuControllerExists() override;
