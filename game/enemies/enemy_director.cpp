@@ -93,8 +93,14 @@ void EnemyDirector::UpdateEnemies() {
   auto& counts = match->EnemyCountByType();
   for (int i = static_cast<int>(enemies.size()) - 1; i >= 0; --i) {
     Vehicle* v = enemies[static_cast<size_t>(i)].vehicleContainer.Get();
-    if (!v || v->CurrentHealth > 0) continue;
     const int type = enemies[static_cast<size_t>(i)].typeIndex;
+    if (!v) {
+      // Gone without being killed (removed behind the back wall): its place is free, no kill.
+      if (type >= 0 && type < static_cast<int>(counts.size())) counts[static_cast<size_t>(type)] -= 1;
+      enemies.erase(enemies.begin() + i);
+      continue;
+    }
+    if (v->CurrentHealth > 0) continue;
     v->StopAllRoutines();
     match->DestroyVehicle(*v, vars.EvaluateDeathForceFactor(v->CurrentHealth), true);
     match->EnemiesKilled() += 1;

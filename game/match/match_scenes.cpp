@@ -15,6 +15,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "game/combat/combat_templates.h"
 #include "game/match/tank_game.h"
 #include "game/match/theme.h"
 
@@ -83,6 +84,12 @@ void BuildGame(Scene& scene) {
   game->ingameCameras.push_back(cam);
   game->backBlockerContainer = MakeWall("Back Blocker", root);
   game->backBlockerContainer->SetLocalPosition({-50, 0, 0});
+  // Behind the back wall whatever gets past it goes: spent shells back to their pools, scrap and
+  // stray parts out of the match.
+  if (Node* zone = CombatTemplates::Instantiate("pickups/clearZone", game->backBlockerContainer)) {
+    zone->SetName("Clear Zone");
+    zone->SetLocalPosition({-6, 30, 0});
+  }
   game->frontBlockerContainer = MakeWall("Front Blocker", root);
   game->frontBlockerContainer->SetLocalPosition({60, 0, 0});
 }

@@ -226,6 +226,8 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   float FrontWallX() const override;
   void ArmEnemy(Vehicle& vehicle, Enemy& record, int bulletTypeIndex) override;
   Node* SpawnCoin(Vec3 position) override;
+  /// The pack a boss leaves where it fell (Classic).
+  void DropHealthPack(Vec3 position) override;
   void DestroyVehicle(Vehicle& vehicle, float deathForceFactor, bool fade) override;
   void AddTouchController() override;
   Vehicle* RespawnPlayer(Vec3 position) override;

@@ -50,6 +50,10 @@ Node* TankGame::SpawnCoin(Vec3 position) {
   return CombatTemplates::Instantiate("pickups/coin", coinParent ? coinParent : GetNode(), position);
 }
 
+void TankGame::DropHealthPack(Vec3 position) {
+  CombatTemplates::Instantiate("pickups/healthPack", GetNode(), position);
+}
+
 void TankGame::DestroyVehicle(Vehicle& vehicle, float deathForceFactor, bool fade) {
   if (destruction_) destruction_->DestroyVehicle(vehicle, deathForceFactor, fade);
 }
