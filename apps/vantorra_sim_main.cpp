@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
@@ -63,6 +64,39 @@ bool ScriptedWantsToFire(vt::TankGame& match) {
   return match.boss && consider(match.boss->vehicleContainer.Get());
 }
 
+// Where the built-in test player drives: its barrel is fixed, so it aims by moving. Towards the
+// nearest living enemy ahead while its shell would fall short, back while the shell would fly
+// over, still while it lands; +1 is right, -1 back, 0 stand. No target: +1.
+int ScriptedDrive(vt::TankGame& match) {
+  using namespace vt;
+  TankContainer* tank = match.playerTankContainer.Get();
+  auto* weapon = tank ? tank->GetNode()->GetComponent<Weapon>() : nullptr;
+  if (!weapon || !weapon->BulletDef || !weapon->turretMarker || !match.Bullets()) return 1;
+  const float x = tank->GetNode()->Position().x;
+  Vehicle* target = nullptr;
+  float nearest = 30;
+  auto consider = [&](Vehicle* enemy) {
+    if (!enemy || enemy->CurrentHealth <= 0) return;
+    const float d = enemy->GetNode()->Position().x - x;
+    if (d > -3 && d < nearest) {
+      nearest = d;
+      target = enemy;
+    }
+  };
+  for (auto& e : match.enemies) consider(e.vehicleContainer.Get());
+  if (match.boss) consider(match.boss->vehicleContainer.Get());
+  if (!target) return 1;
+  const int mask = LayerMask::GetMask("Ground", "EnemyTankMain") | weapon->hitMask;
+  const float miss = match.Bullets()->PredictTrajectory(*weapon->BulletDef, weapon->turretMarker->Position(),
+                                                        weapon->turretMarker->TransformDirection({1, 0, 0}), mask, target);
+  int drive = 1;
+  if (miss != FLT_MAX && miss > 1.5f) drive = -1;
+  else if (miss != FLT_MAX && miss > -1.5f) drive = 0;
+  // Never into the back wall.
+  if (drive < 0 && x < match.BackWallX() + 4) drive = 0;
+  return drive;
+}
+
 struct MatchRun {
   nlohmann::json report;
   bool ok = false;
@@ -97,6 +131,7 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
   const float startX = match->playerTankContainer->GetNode()->Position().x;
   if (driver != "idle") Input::InjectKey(Key::Right, true);
   bool firing = false;
+  int driving = 1;
   // The scripted player backs off for a moment when it has not got anywhere for three seconds.
   double progressCheckAt = Time::time + 3, reverseUntil = -1;
   float progressX = startX;
@@ -122,21 +157,21 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
       coins = g->coinsGotten;
     }
     if (driver == "scripted" && TankGame::instance) {
-      if (Time::time >= progressCheckAt && reverseUntil < Time::time) {
-        if (lastX - progressX < 1) {
-          reverseUntil = Time::time + 1.5;
-          Input::InjectKey(Key::Right, false);
-          Input::InjectKey(Key::Left, true);
-        }
+      int drive = ScriptedDrive(*TankGame::instance);
+      // Moving forward without getting anywhere for three seconds: back off for a moment.
+      if (drive <= 0 || reverseUntil >= Time::time) {
+        progressCheckAt = Time::time + 3;
+        progressX = lastX;
+      } else if (Time::time >= progressCheckAt) {
+        if (lastX - progressX < 1) reverseUntil = Time::time + 1.5;
         progressX = lastX;
         progressCheckAt = Time::time + 3;
       }
-      if (reverseUntil >= 0 && Time::time >= reverseUntil) {
-        reverseUntil = -1;
-        Input::InjectKey(Key::Left, false);
-        Input::InjectKey(Key::Right, true);
-        progressCheckAt = Time::time + 3;
-        progressX = lastX;
+      if (reverseUntil >= Time::time) drive = -1;
+      if (drive != driving) {
+        Input::InjectKey(Key::Right, drive > 0);
+        Input::InjectKey(Key::Left, drive < 0);
+        driving = drive;
       }
       const bool fire = ScriptedWantsToFire(*TankGame::instance);
       if (fire != firing) Input::InjectKey(Key::Space, fire);
