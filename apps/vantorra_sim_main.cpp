@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
@@ -16,10 +15,10 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
-#include "engine/physics/physics_layers.h"
 #include "engine/render/screenshot.h"
 #include "game/data/variables.h"
 #include "game/match/shell_player_data.h"
+#include "game/match/scripted_player.h"
 #include "game/match/tank_game.h"
 #include "game/ui/game_app.h"
 #include "game/combat/bullet_system.h"
@@ -38,63 +37,6 @@ double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
   return v[i];
-}
-
-// The built-in test player: drives right and holds fire while the trajectory prediction says
-// a shell from the muzzle lands near a living enemy ahead (or one is close in front).
-bool ScriptedWantsToFire(vt::TankGame& match) {
-  using namespace vt;
-  TankContainer* tank = match.playerTankContainer.Get();
-  auto* weapon = tank ? tank->GetNode()->GetComponent<Weapon>() : nullptr;
-  if (!weapon || !weapon->BulletDef || !weapon->turretMarker || !match.Bullets()) return false;
-  const Vec3 start = weapon->turretMarker->Position();
-  const Vec3 direction = weapon->turretMarker->TransformDirection({1, 0, 0});
-  auto consider = [&](Vehicle* enemy) {
-    if (!enemy || enemy->CurrentHealth <= 0) return false;
-    const float ahead = enemy->GetNode()->Position().x - start.x;
-    if (ahead < 0 || ahead > 40) return false;
-    if (ahead < 8) return true;
-    // The shell bursts on the ground or an enemy hull; the weapon's own mask names neither.
-    const int mask = LayerMask::GetMask("Ground", "EnemyTankMain") | weapon->hitMask;
-    const float miss = match.Bullets()->PredictTrajectory(*weapon->BulletDef, start, direction, mask, enemy);
-    return std::fabs(miss) < 3;
-  };
-  for (auto& e : match.enemies)
-    if (consider(e.vehicleContainer.Get())) return true;
-  return match.boss && consider(match.boss->vehicleContainer.Get());
-}
-
-// Where the built-in test player drives: its barrel is fixed, so it aims by moving. Towards the
-// nearest living enemy ahead while its shell would fall short, back while the shell would fly
-// over, still while it lands; +1 is right, -1 back, 0 stand. No target: +1.
-int ScriptedDrive(vt::TankGame& match) {
-  using namespace vt;
-  TankContainer* tank = match.playerTankContainer.Get();
-  auto* weapon = tank ? tank->GetNode()->GetComponent<Weapon>() : nullptr;
-  if (!weapon || !weapon->BulletDef || !weapon->turretMarker || !match.Bullets()) return 1;
-  const float x = tank->GetNode()->Position().x;
-  Vehicle* target = nullptr;
-  float nearest = 30;
-  auto consider = [&](Vehicle* enemy) {
-    if (!enemy || enemy->CurrentHealth <= 0) return;
-    const float d = enemy->GetNode()->Position().x - x;
-    if (d > -3 && d < nearest) {
-      nearest = d;
-      target = enemy;
-    }
-  };
-  for (auto& e : match.enemies) consider(e.vehicleContainer.Get());
-  if (match.boss) consider(match.boss->vehicleContainer.Get());
-  if (!target) return 1;
-  const int mask = LayerMask::GetMask("Ground", "EnemyTankMain") | weapon->hitMask;
-  const float miss = match.Bullets()->PredictTrajectory(*weapon->BulletDef, weapon->turretMarker->Position(),
-                                                        weapon->turretMarker->TransformDirection({1, 0, 0}), mask, target);
-  int drive = 1;
-  if (miss != FLT_MAX && miss > 1.5f) drive = -1;
-  else if (miss != FLT_MAX && miss > -1.5f) drive = 0;
-  // Never into the back wall.
-  if (drive < 0 && x < match.BackWallX() + 4) drive = 0;
-  return drive;
 }
 
 struct MatchRun {
@@ -157,7 +99,7 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
       coins = g->coinsGotten;
     }
     if (driver == "scripted" && TankGame::instance) {
-      int drive = ScriptedDrive(*TankGame::instance);
+      int drive = ScriptedPlayer::Drive(*TankGame::instance);
       // Moving forward without getting anywhere for three seconds: back off for a moment.
       if (drive <= 0 || reverseUntil >= Time::time) {
         progressCheckAt = Time::time + 3;
@@ -173,7 +115,7 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
         Input::InjectKey(Key::Left, drive < 0);
         driving = drive;
       }
-      const bool fire = ScriptedWantsToFire(*TankGame::instance);
+      const bool fire = ScriptedPlayer::WantsToFire(*TankGame::instance);
       if (fire != firing) Input::InjectKey(Key::Space, fire);
       firing = fire;
     }

@@ -1,40 +1,15 @@
-// A whole Adventure match through the app: drive into the road with the fire pad held until the
-// level ends, read the results screen, and leave it through its back button to the main menu.
-#include <cmath>
+// A whole Adventure match through the app: the scripted player drives and fires through the
+// on-screen pads until the level ends; then the results screen, left through its back button.
 #include <string>
 
 #include "app_harness.h"
 #include "engine/core/random.h"
-#include "engine/physics/physics_layers.h"
 #include "engine/ui/text.h"
-#include "game/combat/bullet_system.h"
-#include "game/combat/weapon.h"
 #include "game/results/game_end_menu.h"
-#include "game/vehicles/tank_container.h"
+#include "game/match/scripted_player.h"
 
 namespace vt {
 namespace {
-
-// The player's thumb on the fire pad: down while a shell from the muzzle would land near a
-// living enemy ahead, or one is close in front.
-bool WantsToFire(TankGame& match) {
-  TankContainer* tank = match.playerTankContainer.Get();
-  auto* weapon = tank ? tank->GetNode()->GetComponent<Weapon>() : nullptr;
-  if (!weapon || !weapon->BulletDef || !weapon->turretMarker || !match.Bullets()) return false;
-  const Vec3 start = weapon->turretMarker->Position();
-  const Vec3 direction = weapon->turretMarker->TransformDirection({1, 0, 0});
-  const int mask = LayerMask::GetMask("Ground", "EnemyTankMain") | weapon->hitMask;
-  auto onTarget = [&](Vehicle* enemy) {
-    if (!enemy || enemy->CurrentHealth <= 0) return false;
-    const float ahead = enemy->GetNode()->Position().x - start.x;
-    if (ahead < 0 || ahead > 40) return false;
-    if (ahead < 8) return true;
-    return std::fabs(match.Bullets()->PredictTrajectory(*weapon->BulletDef, start, direction, mask, enemy)) < 3;
-  };
-  for (auto& e : match.enemies)
-    if (onTarget(e.vehicleContainer.Get())) return true;
-  return match.boss && onTarget(match.boss->vehicleContainer.Get());
-}
 
 TEST(Results, AScriptedAdventureMatchEndsOnTheResultsScreenAndItsBackButtonReturnsToTheMenu) {
   Random::Seed(3);
@@ -43,14 +18,22 @@ TEST(Results, AScriptedAdventureMatchEndsOnTheResultsScreenAndItsBackButtonRetur
   h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
   ASSERT_NE(GameEndMenu::instance, nullptr);
   EXPECT_FALSE(GameEndMenu::instance->GetNode()->ActiveSelf());
-  ASSERT_TRUE(h.PressButton("Right Button", 4));
   // Kept frame by frame: the match's counters are what the results must show.
   int score = 0, coins = 0, kills = 0;
   bool bossDefeated = false, firing = false;
+  int driving = 0;
   const bool ended = h.StepUntil(
       [&] {
         if (TankGame* g = TankGame::instance) {
-          if (const bool fire = g->Running && WantsToFire(*g); fire != firing) {
+          // The scripted player's thumbs on the pads.
+          if (const int drive = g->Running ? ScriptedPlayer::Drive(*g) : 0; drive != driving) {
+            if (driving > 0) h.ReleaseButton("Right Button", 4);
+            if (driving < 0) h.ReleaseButton("Left Button", 4);
+            if (drive > 0) h.PressButton("Right Button", 4);
+            if (drive < 0) h.PressButton("Left Button", 4);
+            driving = drive;
+          }
+          if (const bool fire = g->Running && ScriptedPlayer::WantsToFire(*g); fire != firing) {
             firing = fire;
             if (fire) h.PressButton("Fire Button", 5);
             else h.ReleaseButton("Fire Button", 5);
@@ -63,7 +46,7 @@ TEST(Results, AScriptedAdventureMatchEndsOnTheResultsScreenAndItsBackButtonRetur
         return GameEndMenu::instance && GameEndMenu::instance->GetNode()->ActiveInHierarchy();
       },
       60 * 240);
-  h.ReleaseButton("Right Button", 4);
+  h.ReleaseButton(driving > 0 ? "Right Button" : "Left Button", 4);
   h.ReleaseButton("Fire Button", 5);
   ASSERT_TRUE(ended) << "no results within four minutes of play (kills " << kills << ")";
   GameEndMenu& results = *GameEndMenu::instance;

@@ -1,0 +1,71 @@
+#include "game/match/scripted_player.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "engine/core/node.h"
+#include "engine/physics/physics_layers.h"
+#include "game/combat/bullet_system.h"
+#include "game/combat/weapon.h"
+#include "game/match/tank_game.h"
+#include "game/vehicles/tank_container.h"
+
+namespace vt {
+
+namespace {
+Weapon* PlayerWeapon(TankGame& match) {
+  TankContainer* tank = match.playerTankContainer.Get();
+  auto* weapon = tank ? tank->GetNode()->GetComponent<Weapon>() : nullptr;
+  if (!weapon || !weapon->BulletDef || !weapon->turretMarker || !match.Bullets()) return nullptr;
+  return weapon;
+}
+
+// The shell bursts on the ground or an enemy hull; the weapon's own mask names neither.
+int ShellMask(const Weapon& weapon) { return LayerMask::GetMask("Ground", "EnemyTankMain") | weapon.hitMask; }
+}  // namespace
+
+int ScriptedPlayer::Drive(TankGame& match) {
+  Weapon* weapon = PlayerWeapon(match);
+  if (!weapon) return 1;
+  const float x = match.playerTankContainer->GetNode()->Position().x;
+  Vehicle* target = nullptr;
+  float nearest = 30;
+  auto consider = [&](Vehicle* enemy) {
+    if (!enemy || enemy->CurrentHealth <= 0) return;
+    const float d = enemy->GetNode()->Position().x - x;
+    if (d > -3 && d < nearest) {
+      nearest = d;
+      target = enemy;
+    }
+  };
+  for (auto& e : match.enemies) consider(e.vehicleContainer.Get());
+  if (match.boss) consider(match.boss->vehicleContainer.Get());
+  if (!target) return 1;
+  const float miss = match.Bullets()->PredictTrajectory(*weapon->BulletDef, weapon->turretMarker->Position(),
+                                                        weapon->turretMarker->TransformDirection({1, 0, 0}),
+                                                        ShellMask(*weapon), target);
+  int drive = 1;
+  if (miss != FLT_MAX && miss > 1.5f) drive = -1;
+  else if (miss != FLT_MAX && miss > -1.5f) drive = 0;
+  if (drive < 0 && x < match.BackWallX() + 4) drive = 0;
+  return drive;
+}
+
+bool ScriptedPlayer::WantsToFire(TankGame& match) {
+  Weapon* weapon = PlayerWeapon(match);
+  if (!weapon) return false;
+  const Vec3 start = weapon->turretMarker->Position();
+  const Vec3 direction = weapon->turretMarker->TransformDirection({1, 0, 0});
+  auto onTarget = [&](Vehicle* enemy) {
+    if (!enemy || enemy->CurrentHealth <= 0) return false;
+    const float ahead = enemy->GetNode()->Position().x - start.x;
+    if (ahead < 0 || ahead > 40) return false;
+    if (ahead < 8) return true;
+    return std::fabs(match.Bullets()->PredictTrajectory(*weapon->BulletDef, start, direction, ShellMask(*weapon), enemy)) < 3;
+  };
+  for (auto& e : match.enemies)
+    if (onTarget(e.vehicleContainer.Get())) return true;
+  return match.boss && onTarget(match.boss->vehicleContainer.Get());
+}
+
+}  // namespace vt
