@@ -7,25 +7,28 @@
 #include "engine/ui/text.h"
 #include "game/results/game_end_menu.h"
 #include "game/match/scripted_player.h"
+#include "game/save/player_data_manager.h"
+#include "game/vehicles/tank_container.h"
 
 namespace vt {
 namespace {
 
-TEST(Results, AScriptedAdventureMatchEndsOnTheResultsScreenAndItsBackButtonReturnsToTheMenu) {
-  Random::Seed(3);
-  test::AppHarness h(std::make_shared<SessionPlayerData>(false));
-  ASSERT_TRUE(h.StepUntilPlaying());
-  h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
-  ASSERT_NE(GameEndMenu::instance, nullptr);
-  EXPECT_FALSE(GameEndMenu::instance->GetNode()->ActiveSelf());
-  // Kept frame by frame: the match's counters are what the results must show.
+struct Played {
+  bool ended = false, bossDefeated = false;
   int score = 0, coins = 0, kills = 0;
-  bool bossDefeated = false, firing = false;
+};
+
+// Plays until the results screen shows (bounded), the scripted player's thumbs on the pads.
+// `keepAlive` tops the player's health up every frame, for a match that must reach the boss.
+Played PlayUntilResults(test::AppHarness& h, bool keepAlive, int maxFrames) {
+  Played p;
+  bool firing = false;
   int driving = 0;
-  const bool ended = h.StepUntil(
+  p.ended = h.StepUntil(
       [&] {
         if (TankGame* g = TankGame::instance) {
-          // The scripted player's thumbs on the pads.
+          if (keepAlive && g->playerTankContainer && g->Running)
+            g->playerTankContainer->CurrentHealth = g->playerTankContainer->GetStats().health;
           if (const int drive = g->Running ? ScriptedPlayer::Drive(*g) : 0; drive != driving) {
             if (driving > 0) h.ReleaseButton("Right Button", 4);
             if (driving < 0) h.ReleaseButton("Left Button", 4);
@@ -38,16 +41,31 @@ TEST(Results, AScriptedAdventureMatchEndsOnTheResultsScreenAndItsBackButtonRetur
             if (fire) h.PressButton("Fire Button", 5);
             else h.ReleaseButton("Fire Button", 5);
           }
-          score = g->score;
-          coins = g->coinsGotten;
-          kills = g->enemiesKilled;
-          bossDefeated = bossDefeated || g->BossKilled;
+          // Kept frame by frame: the match's counters are what the results must show.
+          p.score = g->score;
+          p.coins = g->coinsGotten;
+          p.kills = g->enemiesKilled;
+          p.bossDefeated = p.bossDefeated || g->BossKilled;
         }
         return GameEndMenu::instance && GameEndMenu::instance->GetNode()->ActiveInHierarchy();
       },
-      60 * 240);
-  h.ReleaseButton(driving > 0 ? "Right Button" : "Left Button", 4);
+      maxFrames);
+  if (driving != 0) h.ReleaseButton(driving > 0 ? "Right Button" : "Left Button", 4);
   h.ReleaseButton("Fire Button", 5);
+  return p;
+}
+
+TEST(Results, AScriptedAdventureMatchEndsOnTheResultsScreenAndItsBackButtonReturnsToTheMenu) {
+  Random::Seed(3);
+  test::AppHarness h(std::make_shared<SessionPlayerData>(false));
+  ASSERT_TRUE(h.StepUntilPlaying());
+  h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
+  ASSERT_NE(GameEndMenu::instance, nullptr);
+  EXPECT_FALSE(GameEndMenu::instance->GetNode()->ActiveSelf());
+  const Played played = PlayUntilResults(h, false, 60 * 240);
+  const bool ended = played.ended;
+  const bool bossDefeated = played.bossDefeated;
+  const int score = played.score, coins = played.coins, kills = played.kills;
   ASSERT_TRUE(ended) << "no results within four minutes of play (kills " << kills << ")";
   GameEndMenu& results = *GameEndMenu::instance;
   EXPECT_FALSE(h.IsActive("Game Menu"));
@@ -79,6 +97,30 @@ TEST(Results, AScriptedAdventureMatchEndsOnTheResultsScreenAndItsBackButtonRetur
   EXPECT_TRUE(h.StepUntil([&] { return h.IsActive("Main Menu") && !LoadingScreen::IsLoading(); }, 60 * 10));
   EXPECT_FALSE(GameEndMenu::instance && GameEndMenu::instance->GetNode()->ActiveSelf());
   EXPECT_EQ(h.Data().SelectedGameMode(), GameMode::Adventure);
+}
+
+TEST(Results, BeatingTheBossClearsTheStageAdvancesTheLevelAndSaysSo) {
+  Random::Seed(5);
+  const auto dir = test::AppHarness::NewDataDir();
+  {
+    test::AppHarness h(dir);
+    ASSERT_TRUE(h.StepUntilPlaying());
+    h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
+    const int level = PlayerDataManager::GetSelectedLevel(GameMode::Adventure);
+    const Played played = PlayUntilResults(h, true, 60 * 300);
+    ASSERT_TRUE(played.ended) << "no results within five minutes of play (kills " << played.kills << ")";
+    ASSERT_TRUE(played.bossDefeated);
+    GameEndMenu& results = *GameEndMenu::instance;
+    EXPECT_TRUE(results.gameOverBossDefeatedContainer->ActiveSelf());
+    EXPECT_FALSE(results.gameOverDiedContainer->ActiveSelf());
+    EXPECT_EQ(results.scoreGotten, played.score);
+    EXPECT_GT(played.kills, 0);
+    EXPECT_EQ(TankGame::instance->stagesCleared, 1);
+    EXPECT_EQ(PlayerDataManager::GetSelectedLevel(GameMode::Adventure), level + 1);
+    ASSERT_TRUE(h.StepUntil([&] { return !results.ScoreRollRunning(); }, 60 * 10));
+    h.SaveScreenshot("results_boss_defeated.png");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
