@@ -116,9 +116,10 @@ void World::ForEachActive(F&& f) {
 
 void World::RunPendingStarts() {
   while (!pendingStart_.empty()) {
-    auto batch = std::move(pendingStart_);
-    pendingStart_.clear();
-    for (auto& ref : batch) {
+    // Swap with a kept buffer: both lists keep their capacity, so steady play allocates nothing.
+    startBatch_.clear();
+    startBatch_.swap(pendingStart_);
+    for (auto& ref : startBatch_) {
       Component* c = ref.Get();
       if (!c || c->started_ || !c->enabledCalled_) continue;
       c->started_ = true;
@@ -171,8 +172,18 @@ void World::MarkDead(Node* node) {
 void World::DestroyNodeNow(Node* node) {
   // Disable the subtree, then tell every awoken component, then free it.
   node->UpdateActiveInHierarchy(false);
-  std::vector<Node*> stack{node};
-  std::vector<Component*> awoken;
+  // Scratch lists per nesting depth (OnDestroy may destroy more at once): kept, so destroying
+  // pooled effects and sounds allocates nothing once warm.
+  if (destroyDepth_ >= destroyScratch_.size()) destroyScratch_.push_back(std::make_unique<DestroyScratch>());
+  DestroyScratch& scratch = *destroyScratch_[destroyDepth_];
+  struct DepthGuard {
+    size_t& depth;
+    ~DepthGuard() { --depth; }
+  } guard{++destroyDepth_};
+  std::vector<Node*>& stack = scratch.stack;
+  std::vector<Component*>& awoken = scratch.awoken;
+  stack.assign(1, node);
+  awoken.clear();
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
@@ -211,21 +222,21 @@ void World::DestroyComponentNow(Component* c) {
 void World::EndFrame() {
   // OnDestroy may destroy more; keep going until nothing due is left.
   for (int round = 0; round < 16 && !destroys_.empty(); ++round) {
-    std::vector<Object*> due;
-    std::vector<DelayedDestroy> later;
+    dueDestroys_.clear();
+    size_t kept = 0;
     for (auto& d : destroys_) {
       if (!d.target) continue;
       if (d.at <= Time::time)
-        due.push_back(d.target.Get());
+        dueDestroys_.push_back(std::move(d.target));
       else
-        later.push_back(std::move(d));
+        destroys_[kept++] = std::move(d);
     }
-    destroys_ = std::move(later);
-    if (due.empty()) break;
-    std::vector<Ref<Object>> refs(due.begin(), due.end());
-    for (auto& r : refs)
-      if (r) DestroyImmediate(r.Get());
+    destroys_.resize(kept);
+    if (dueDestroys_.empty()) break;
+    for (size_t i = 0; i < dueDestroys_.size(); ++i)
+      if (Object* o = dueDestroys_[i].Get()) DestroyImmediate(o);
   }
+  dueDestroys_.clear();
 
   auto ops = std::move(sceneOps_);
   sceneOps_.clear();

@@ -81,11 +81,19 @@ class World {
   size_t activeCount_ = 0;
   int iterating_ = 0;
   std::vector<Ref<Component>> pendingStart_;
+  std::vector<Ref<Component>> startBatch_;
   struct DelayedDestroy {
     Ref<Object> target;
     double at;
   };
   std::vector<DelayedDestroy> destroys_;
+  std::vector<Ref<Object>> dueDestroys_;
+  struct DestroyScratch {
+    std::vector<Node*> stack;
+    std::vector<Component*> awoken;
+  };
+  std::vector<std::unique_ptr<DestroyScratch>> destroyScratch_;
+  size_t destroyDepth_ = 0;
   struct SceneOp {
     bool load;
     std::string name;

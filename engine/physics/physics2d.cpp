@@ -26,9 +26,14 @@ NodeFrame FrameOf(const Node* node) {
 }
 
 void SortAndDedupe(std::vector<RaycastHit2D>& hits) {
-  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) {
-    return a.fraction < b.fraction;
-  });
+  // Insertion sort: stable (equal distances keep the engine's order) and, unlike
+  // std::stable_sort, allocation-free; hit lists are short.
+  for (size_t i = 1; i < hits.size(); ++i) {
+    RaycastHit2D h = hits[i];
+    size_t j = i;
+    for (; j > 0 && hits[j - 1].fraction > h.fraction; --j) hits[j] = hits[j - 1];
+    hits[j] = h;
+  }
   size_t w = 0;
   for (size_t i = 0; i < hits.size(); ++i) {
     bool seen = false;
@@ -286,7 +291,9 @@ void Physics2D::WriteBack() {
   Impl& m = *impl_;
   if (m.orderDirty) {
     // Parents before children, so a child's local pose is worked out from its parent's new one.
-    std::stable_sort(m.bodies.begin(), m.bodies.end(), [](const Rigidbody2D* a, const Rigidbody2D* b) {
+    // The order is total (creation order breaks ties), so a plain sort is deterministic and,
+    // unlike stable_sort, allocates nothing.
+    std::sort(m.bodies.begin(), m.bodies.end(), [](const Rigidbody2D* a, const Rigidbody2D* b) {
       return a->depth_ != b->depth_ ? a->depth_ < b->depth_ : a->order_ < b->order_;
     });
     m.orderDirty = false;

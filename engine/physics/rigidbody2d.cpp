@@ -66,7 +66,11 @@ void Rigidbody2D::CreateBody() {
   m.bodies.push_back(this);
   m.orderDirty = true;
   // Colliders here and below may now belong to this body instead of a static one.
-  for (Collider2D* c : GetNode()->GetComponentsInChildren<Collider2D>()) c->ShapeChanged();
+  // A kept scratch list: pooled bodies are switched on and off all match long.
+  static std::vector<Collider2D*> below;
+  below.clear();
+  GetNode()->GetComponentsInChildren(below);
+  for (Collider2D* c : below) c->ShapeChanged();
   massDirty_ = true;
   m.massDirty.emplace_back(this);
   m.dirty = true;
@@ -76,7 +80,8 @@ void Rigidbody2D::DestroyBody() {
   if (world_) {
     auto& m = PhysicsAccess::Impl(*world_);
     // The colliders move to the next body up (or become static) at the next flush.
-    auto attached = colliders_;
+    static std::vector<Collider2D*> attached;  // kept: Detach edits colliders_ as we go
+    attached.assign(colliders_.begin(), colliders_.end());
     for (Collider2D* c : attached) {
       c->Detach();
       c->ShapeChanged();
