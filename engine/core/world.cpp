@@ -11,6 +11,11 @@
 namespace vt {
 
 World::World() {
+  // Sounds and effects queue destroys and starts all match long: room up front.
+  destroys_.reserve(256);
+  dueDestroys_.reserve(64);
+  pendingStart_.reserve(64);
+  startBatch_.reserve(64);
   if (current_) Log::Warn("a second World replaces the current one");
   current_ = this;
 }

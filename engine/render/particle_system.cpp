@@ -24,6 +24,8 @@ constexpr float kGravity = -9.81f;
 }  // namespace
 
 void ParticleSystem::EnsurePool() {
+  // Room for a few bursts up front: pooled effects first played mid-match then allocate nothing.
+  if (burstFired_.capacity() < 4) burstFired_.reserve(4);
   const size_t want = static_cast<size_t>(std::max(0, maxParticles));
   if (particles_.size() != want) {
     particles_.resize(want);
