@@ -72,7 +72,12 @@ Vehicle* TankGame::RespawnPlayer(Vec3 position) {
   return tank;
 }
 
-void TankGame::GivePlayerHealth(float amount) { VehicleDestruction::GivePlayerHealth(playerTankContainer.Get(), amount); }
+void TankGame::GivePlayerHealth(float amount) {
+  // The refill is asked for in health points; the destruction side takes a share of full health.
+  Vehicle* player = playerTankContainer.Get();
+  if (!player || player->GetStats().health <= 0) return;
+  VehicleDestruction::GivePlayerHealth(player, amount / player->GetStats().health);
+}
 
 void TankGame::PlayerInvincible(float seconds) {
   if (destruction_) destruction_->StartRoutine(destruction_->PlayerInvincible(seconds));
