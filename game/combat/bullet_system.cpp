@@ -180,11 +180,12 @@ void BulletSystem::UpdateBullets() {
     }
     Node* t = b->transform.Get();
     Vec2 pos = XY(t->Position());
-    // 2. Player shells that left the fight are dropped.
+    // 2. Player shells that left the fight are dropped unexploded. Their set goes back to its
+    // pool: a long shot is common, and destroying it would make the pool refill mid-match.
     if (player && b->owner == player->GetNode() &&
         (pos - XY(player->GetNode()->Position())).SqrMagnitude() > kPlayerBulletRangeSq) {
-      b->cacheIndex = -1;
       DestroyBullet(b, 0);
+      if (i >= bullets.size() || bullets[i] != b) --i;  // it left the flight list: don't skip the next one
       continue;
     }
     auto* body = t->GetComponent<Rigidbody2D>();

@@ -87,8 +87,24 @@ TEST_F(BulletTest, PlayerShellFarAwayIsDroppedWithoutExploding) {
   ASSERT_TRUE(driver.RunUntil([&] { return bullets->LiveCount() == 0; }, 120));
   Run(0.5f);
   EXPECT_EQ(far->CurrentHealth, 100);
-  EXPECT_FALSE(body);  // destroyed, not returned
-  EXPECT_EQ(bullets->PooledCount(1), BulletSystem::kPoolStart - 1);
+  ASSERT_TRUE(body);  // returned to its pool, switched off, not destroyed
+  EXPECT_FALSE(body->ActiveSelf());
+  EXPECT_EQ(bullets->PooledCount(1), BulletSystem::kPoolStart);
+  EXPECT_EQ(BulletSystem::objectsCreated, created);
+}
+
+TEST_F(BulletTest, LongRunOfFarShotsAndBurstsKeepsThePoolsBounded) {
+  // A match where the player's shells keep flying out of range while others burst nearby:
+  // every set comes back, so the pool neither drains nor refills.
+  Run(0.1f);
+  int created = BulletSystem::objectsCreated;
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 8; ++i) Launch(1, player, {58.f + static_cast<float>(i) * 0.5f, 0.5f}, {30, 0});
+    for (int i = 0; i < 8; ++i) Launch(1, player, {10.f + static_cast<float>(i) * 0.5f, 2}, {0, -4});
+    ASSERT_TRUE(driver.RunUntil([&] { return bullets->LiveCount() == 0; }, 200)) << "round " << round;
+    Run(0.5f);  // trails fade, the sets return
+    EXPECT_EQ(bullets->PooledCount(1), BulletSystem::kPoolStart) << "round " << round;
+  }
   EXPECT_EQ(BulletSystem::objectsCreated, created);
 }
 
