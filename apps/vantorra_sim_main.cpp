@@ -17,6 +17,8 @@
 #include "engine/input/input.h"
 #include "engine/render/screenshot.h"
 #include "game/data/variables.h"
+#include "game/match/loading_screen.h"
+#include "game/match/match_shell.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/scripted_player.h"
 #include "game/match/tank_game.h"
@@ -44,12 +46,23 @@ struct MatchRun {
   bool ok = false;
 };
 
-// One Adventure match from a cold first start: the two loading passes, then `seconds` of play.
-MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::string& driver, float seconds,
+const char* ModeName(vt::GameMode mode) {
+  switch (mode) {
+    case vt::GameMode::Classic: return "classic";
+    case vt::GameMode::BossRush: return "bossrush";
+    default: return "adventure";
+  }
+}
+
+// One match, then `seconds` of play. Adventure starts cold, as a first start does (the two
+// loading passes straight into a match); the other modes start as a returning player does,
+// from the main menu with that mode selected.
+MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLevel, const std::string& driver, float seconds,
                   const std::string& dataDir, const std::string& screenshot, float screenshotAt) {
   using namespace vt;
   MatchRun run;
-  auto data = std::make_shared<SessionPlayerData>(false);
+  const bool adventure = mode == GameMode::Adventure;
+  auto data = std::make_shared<SessionPlayerData>(!adventure);
   data->SetSelectedLevel(level - 1);
   data->SetSelectedTank(tankDisplayIndex);
   data->SetTankLevel(tankLevel);
@@ -60,6 +73,19 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
   constexpr float kFrame = 1.f / 60.f;
   // Start-up and both loading passes, bounded so a broken build cannot hang a script.
   int frames = 0;
+  if (!adventure) {
+    while (!(data->IsInitialized() && MatchShell::Get().MenuControllerExists() && !LoadingScreen::IsLoading()) &&
+           frames < 60 * 30) {
+      game.Tick(kFrame);
+      ++frames;
+    }
+    data->SetSelectedGameMode(mode);
+    TankGame::Running = true;
+    LoadingScreen::ReloadGame([] {
+      MatchShell::Get().ShowMainMenu(false);
+      TankGame::Running = true;
+    });
+  }
   while (!(TankGame::instance && TankGame::instance->PlayBegun() && TankGame::instance->playerTankContainer) &&
          frames < 60 * 30) {
     game.Tick(kFrame);
@@ -83,7 +109,8 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
   bool shot = screenshot.empty();
   float lastX = startX;
   bool bossDefeated = false;
-  int kills = 0, score = 0, coins = 0;
+  int kills = 0, score = 0, coins = 0, bossesDefeated = 0, stagesCleared = 0;
+  const Vehicle* deadBoss = nullptr;
   while (Time::time - playStart < seconds) {
     const auto t0 = std::chrono::steady_clock::now();
     game.Tick(kFrame);
@@ -97,6 +124,13 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
       kills = g->enemiesKilled;
       score = g->score;
       coins = g->coinsGotten;
+      stagesCleared = g->stagesCleared;
+      // Classic and boss rush play on after a boss: each one that falls is counted once.
+      if (g->boss && g->boss->vehicleContainer && g->boss->vehicleContainer->CurrentHealth <= 0 &&
+          g->boss->vehicleContainer.Get() != deadBoss) {
+        deadBoss = g->boss->vehicleContainer.Get();
+        ++bossesDefeated;
+      }
     }
     if (driver == "scripted" && TankGame::instance) {
       int drive = ScriptedPlayer::Drive(*TankGame::instance);
@@ -123,7 +157,10 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
       shot = true;
       if (!Screenshot::Save(screenshot)) Log::Error("screenshot {} failed", screenshot);
     }
-    if (!TankGame::instance || !TankGame::Running) break;
+    // Adventure ends when play stops; classic and boss rush stop between bosses and go on.
+    if (!TankGame::instance) break;
+    const bool playerDead = !TankGame::instance->playerTankContainer || TankGame::instance->playerTankContainer->CurrentHealth <= 0;
+    if (!TankGame::Running && (adventure || playerDead)) break;
   }
   if (!shot && !Screenshot::Save(screenshot)) Log::Error("screenshot {} failed", screenshot);
   Input::InjectKey(Key::Right, false);
@@ -134,7 +171,7 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
   double sum = 0;
   for (double f : frameMs) sum += f;
   const Tank* tank = Variables::instance().GetTank(tankDisplayIndex);
-  run.report = {{"mode", "adventure"},
+  run.report = {{"mode", ModeName(mode)},
                 {"level", level},
                 {"tank", tank ? tank->id : std::string()},
                 {"seconds", Time::time - playStart},
@@ -142,8 +179,10 @@ MatchRun RunMatch(int level, int tankDisplayIndex, int tankLevel, const std::str
                 {"kills", kills},
                 {"score", score},
                 {"coins", coins},
-                {"deaths", died && !bossDefeated ? 1 : 0},
-                {"result", bossDefeated ? "bossDefeated" : (died ? "died" : "timeout")},
+                {"bossesDefeated", bossesDefeated},
+                {"stagesCleared", stagesCleared},
+                {"deaths", died && !(adventure && bossDefeated) ? 1 : 0},
+                {"result", adventure && bossDefeated ? "bossDefeated" : (died ? "died" : "timeout")},
                 {"frameMs",
                  {{"mean", frameMs.empty() ? 0 : sum / static_cast<double>(frameMs.size())},
                   {"p50", Percentile(frameMs, 0.5)},
@@ -178,7 +217,9 @@ int main(int argc, char** argv) {
   cli.add_option("--report", report, "write the JSON report to a file, or - for stdout");
   CLI11_PARSE(cli, argc, argv);
 
-  if (mode != "adventure") return NotAvailable("--mode " + mode);
+  if (mode == "arena" || mode == "arena2v2") return NotAvailable("--mode " + mode);
+  const vt::GameMode gameMode =
+      mode == "classic" ? vt::GameMode::Classic : (mode == "bossrush" ? vt::GameMode::BossRush : vt::GameMode::Adventure);
   if (backend != "none") return NotAvailable("--backend " + backend);
 
   vt::Random::Seed(seed);
@@ -196,7 +237,7 @@ int main(int argc, char** argv) {
   nlohmann::json out = {{"seed", seed}, {"matches", nlohmann::json::array()}};
   for (int m = 0; m < matches; ++m) {
     vt::Random::Seed(seed + static_cast<unsigned long long>(m));
-    MatchRun run = RunMatch(level, tankIndex, tankLevel, driver, seconds, dataDir, m == 0 ? screenshot : "", at);
+    MatchRun run = RunMatch(gameMode, level, tankIndex, tankLevel, driver, seconds, dataDir, m == 0 ? screenshot : "", at);
     if (!run.ok) return 1;
     out["matches"].push_back(run.report);
   }
