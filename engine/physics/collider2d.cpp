@@ -396,11 +396,7 @@ int Collider2D::Cast(Vec2 direction, float distance, int layerMask, std::vector<
       }
     }
   }
-  SortAndDedupe(results);
-  for (auto& h : results) {
-    h.rigidbody = h.collider->AttachedRigidbody();
-    h.node = h.collider->GetNode();
-  }
+  FinishHits(results);
   return static_cast<int>(results.size());
 }
 

@@ -25,7 +25,7 @@ NodeFrame FrameOf(const Node* node) {
   return f;
 }
 
-void SortAndDedupe(std::vector<RaycastHit2D>& hits) {
+void FinishHits(std::vector<RaycastHit2D>& hits) {
   // Insertion sort: stable (equal distances keep the engine's order) and, unlike
   // std::stable_sort, allocation-free; hit lists are short.
   for (size_t i = 1; i < hits.size(); ++i) {
@@ -41,6 +41,10 @@ void SortAndDedupe(std::vector<RaycastHit2D>& hits) {
     if (!seen) hits[w++] = hits[i];
   }
   hits.resize(w);
+  for (auto& h : hits) {
+    h.rigidbody = h.collider->AttachedRigidbody();
+    h.node = h.collider->GetNode();
+  }
 }
 
 // --- contacts -------------------------------------------------------------------------
@@ -500,11 +504,7 @@ int Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, int layerMas
       results.push_back(h);
     }
   }
-  SortAndDedupe(results);
-  for (auto& h : results) {
-    h.rigidbody = h.collider->AttachedRigidbody();
-    h.node = h.collider->GetNode();
-  }
+  FinishHits(results);
   return static_cast<int>(results.size());
 }
 
@@ -564,11 +564,7 @@ int Physics2D::CircleCast(Vec2 origin, float radius, Vec2 direction, float dista
       results.push_back(h);
     }
   }
-  SortAndDedupe(results);
-  for (auto& h : results) {
-    h.rigidbody = h.collider->AttachedRigidbody();
-    h.node = h.collider->GetNode();
-  }
+  FinishHits(results);
   return static_cast<int>(results.size());
 }
 

@@ -135,6 +135,7 @@ struct PhysicsAccess {
 };
 
 /// Sorts hits by distance (then by collider age) and keeps each collider's nearest one.
-void SortAndDedupe(std::vector<RaycastHit2D>& hits);
+/// Orders hits nearest first, keeps one per collider and fills in their body and node.
+void FinishHits(std::vector<RaycastHit2D>& hits);
 
 }  // namespace vt
