@@ -19,6 +19,7 @@
 #include "game/vehicles/art.h"
 #include "game/vehicles/rigidbody_rotation_constraint.h"
 #include "game/vehicles/tank_container.h"
+#include "game/vehicles/template_file.h"
 #include "game/vehicles/vehicle_template.h"
 
 namespace vt {
@@ -27,38 +28,16 @@ using nlohmann::json;
 
 namespace {
 
-std::map<std::string, std::shared_ptr<const json>, std::less<>>& Cache() {
-  static std::map<std::string, std::shared_ptr<const json>, std::less<>> cache;
-  return cache;
-}
-
 std::shared_ptr<const json> Read(std::string_view name) {
   const std::string file = EnemyTemplates::FileName(name);
   if (file.empty()) {
     Log::Error("enemy template \"{}\" is not a template name", std::string(name));
     return nullptr;
   }
-  auto& cache = Cache();
-  if (auto it = cache.find(file); it != cache.end()) return it->second;
-  std::ifstream in(Paths::Assets() / "enemies" / (file + ".json"));
-  if (!in) {
-    Log::Error("enemy template \"{}\" does not exist", std::string(name));
-    return nullptr;
-  }
-  json j = json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Error("enemy template \"{}\" is not a JSON object", std::string(name));
-    return nullptr;
-  }
-  auto p = std::make_shared<const json>(std::move(j));
-  cache[file] = p;
-  return p;
+  return template_file::Read("enemies", file, "enemy", name);
 }
 
-Vec2 V2(const json& j, Vec2 def = {}) {
-  if (!j.is_array() || j.size() < 2) return def;
-  return {j[0].get<float>(), j[1].get<float>()};
-}
+using template_file::V2;
 
 /// Builds one enemy; the root stays inactive until every part is set.
 class Builder {
@@ -296,6 +275,6 @@ bool EnemyTemplates::Exists(std::string_view name) {
   return !file.empty() && std::filesystem::exists(Paths::Assets() / "enemies" / (file + ".json"), ec);
 }
 
-void EnemyTemplates::ClearCache() { Cache().clear(); }
+void EnemyTemplates::ClearCache() { template_file::Clear("enemies"); }
 
 }  // namespace vt

@@ -22,17 +22,13 @@
 #include "game/vehicles/driver.h"
 #include "game/vehicles/rigidbody_rotation_constraint.h"
 #include "game/vehicles/tank_container.h"
+#include "game/vehicles/template_file.h"
 
 namespace vt {
 
 using nlohmann::json;
 
 namespace {
-
-std::map<std::string, std::shared_ptr<const json>, std::less<>>& Cache() {
-  static std::map<std::string, std::shared_ptr<const json>, std::less<>> cache;
-  return cache;
-}
 
 std::string FileName(std::string_view name) {
   std::string n(name);
@@ -43,32 +39,15 @@ std::string FileName(std::string_view name) {
 
 std::shared_ptr<const json> Read(std::string_view name) {
   std::string file = FileName(name);
-  auto& cache = Cache();
-  if (auto it = cache.find(file); it != cache.end()) return it->second;
   // Only plain template names: a name never walks out of the vehicles folder.
   if (file.empty() || file.find_first_of("/\\") != std::string::npos || file.find("..") != std::string::npos) {
     Log::Error("vehicle template \"{}\" is not a template name", std::string(name));
     return nullptr;
   }
-  std::ifstream in(Paths::Assets() / "vehicles" / (file + ".json"));
-  if (!in) {
-    Log::Error("vehicle template \"{}\" does not exist", std::string(name));
-    return nullptr;
-  }
-  json j = json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Error("vehicle template \"{}\" is not a JSON object", std::string(name));
-    return nullptr;
-  }
-  auto p = std::make_shared<const json>(std::move(j));
-  cache[file] = p;
-  return p;
+  return template_file::Read("vehicles", file, "vehicle", name);
 }
 
-Vec2 V2(const json& j, Vec2 def = {}) {
-  if (!j.is_array() || j.size() < 2) return def;
-  return {j[0].get<float>(), j[1].get<float>()};
-}
+using template_file::V2;
 
 std::string ArtName(const json& j) {
   std::string s = j.get<std::string>();
@@ -473,6 +452,6 @@ bool VehicleTemplates::Exists(std::string_view name) {
   return std::filesystem::exists(Paths::Assets() / "vehicles" / (file + ".json"));
 }
 
-void VehicleTemplates::ClearCache() { Cache().clear(); }
+void VehicleTemplates::ClearCache() { template_file::Clear("vehicles"); }
 
 }  // namespace vt
