@@ -80,10 +80,10 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
       ++frames;
     }
     data->SetSelectedGameMode(mode);
-    TankGame::Running = true;
+    TankGame::running = true;
     LoadingScreen::ReloadGame([] {
       MatchShell::Get().ShowMainMenu(false);
-      TankGame::Running = true;
+      TankGame::running = true;
     });
   }
   while (!(TankGame::instance && TankGame::instance->PlayBegun() && TankGame::instance->playerTankContainer) &&
@@ -120,15 +120,15 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
       lastX = TankGame::instance->playerTankContainer->GetNode()->Position().x;
     if (TankGame* g = TankGame::instance) {
       // Kept frame by frame: the match object goes when play ends.
-      bossDefeated = bossDefeated || g->BossKilled;
-      kills = g->enemiesKilled;
-      score = g->score;
-      coins = g->coinsGotten;
-      stagesCleared = g->stagesCleared;
+      bossDefeated = bossDefeated || g->State().bossKilled;
+      kills = g->State().enemiesKilled;
+      score = g->State().score;
+      coins = g->State().coinsGotten;
+      stagesCleared = g->State().stagesCleared;
       // Classic and boss rush play on after a boss: each one that falls is counted once.
-      if (g->boss && g->boss->vehicleContainer && g->boss->vehicleContainer->CurrentHealth <= 0 &&
-          g->boss->vehicleContainer.Get() != deadBoss) {
-        deadBoss = g->boss->vehicleContainer.Get();
+      if (g->State().boss && g->State().boss->vehicleContainer && g->State().boss->vehicleContainer->CurrentHealth <= 0 &&
+          g->State().boss->vehicleContainer.Get() != deadBoss) {
+        deadBoss = g->State().boss->vehicleContainer.Get();
         ++bossesDefeated;
       }
     }
@@ -160,7 +160,7 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
     // Adventure ends when play stops; classic and boss rush stop between bosses and go on.
     if (!TankGame::instance) break;
     const bool playerDead = !TankGame::instance->playerTankContainer || TankGame::instance->playerTankContainer->CurrentHealth <= 0;
-    if (!TankGame::Running && (adventure || playerDead)) break;
+    if (!TankGame::running && (adventure || playerDead)) break;
   }
   if (!shot && !Screenshot::Save(screenshot)) Log::Error("screenshot {} failed", screenshot);
   Input::InjectKey(Key::Right, false);

@@ -58,8 +58,7 @@ struct BenchMatch : CombatMatch {
   std::vector<Vehicle*> enemies;
   EnemyTank type;
   Node* node = nullptr;
-  int score = 0, coins = 0, stages = 0;
-  bool invincible = false;
+  MatchState state;
   GameMode Mode() const override { return GameMode::Adventure; }
   const Level& CurrentLevel() const override { return level; }
   Vehicle* PlayerVehicle() const override { return player; }
@@ -70,12 +69,10 @@ struct BenchMatch : CombatMatch {
   void AddCameraShake(Vec2) override {}
   void AddCameraOffset(Vec2) override {}
   void FollowWithCamera(Node*) override {}
-  int& Score() override { return score; }
-  int& CoinsGotten() override { return coins; }
-  int& StagesCleared() override { return stages; }
+  MatchState& State() override { return state; }
+  const MatchState& State() const override { return state; }
   void ScoreAdded(int) override {}
   void AnimateGameCoins(int, Node*) override {}
-  bool& PlayerInvincibleFlag() override { return invincible; }
 };
 
 Vehicle* Box(const char* name, float x, float y, const char* layer) {

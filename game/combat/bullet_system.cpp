@@ -353,7 +353,7 @@ void BulletSystem::BulletExplosion(bool hitGround, bool spawnParticles, bool dra
 
 void BulletSystem::ApplyDamage(Vehicle& v, float damage, bool allowForceField, Vec2 at) {
   CheckHatRagdoll(v, damage);
-  if (match && &v == match->PlayerVehicle() && match->PlayerInvincibleFlag()) return;
+  if (match && &v == match->PlayerVehicle() && match->State().playerInvincible) return;
   if (allowForceField && match && match->AbsorbByForceField(v, damage, at)) return;
   v.CurrentHealth -= damage;
 }

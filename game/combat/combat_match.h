@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/math/vec2.h"
 #include "game/core/enums.h"
+#include "game/combat/match_state.h"
 #include "game/data/records.h"
 
 namespace vt {
@@ -43,16 +44,14 @@ class CombatMatch {
   /// The camera follows this node from now on (the player's flying driver).
   virtual void FollowWithCamera(Node* node) = 0;
 
-  // ---- Payout ledger ----
-  virtual int& Score() = 0;
-  virtual int& CoinsGotten() = 0;
-  virtual int& StagesCleared() = 0;
+  // ---- Match state and payouts ----
+  /// The match's counters and flags (score, coins, stages, the player's invincibility).
+  virtual MatchState& State() = 0;
+  virtual const MatchState& State() const = 0;
   /// Raises the match's score event for the HUD.
   virtual void ScoreAdded(int points) = 0;
   /// The HUD flies `coins` coins from `from` into its counter.
   virtual void AnimateGameCoins(int coins, Node* from) = 0;
-  /// While set, bullets deal no damage to the player's tank.
-  virtual bool& PlayerInvincibleFlag() = 0;
 
   /// An active force field of `vehicle` swallows `damage` at `point`: true when it did.
   virtual bool AbsorbByForceField(Vehicle& vehicle, float damage, Vec2 point) {

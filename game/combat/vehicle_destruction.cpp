@@ -43,19 +43,19 @@ void VehicleDestruction::AddScore(Vehicle& vehicle) {
       int per = mode == GameMode::Adventure ? 1 : match->CurrentLevel().coinsPerScore;
       int coins = per * r;
       match->AnimateGameCoins(coins, vehicle.GetNode());
-      match->CoinsGotten() += coins;
+      match->State().coinsGotten += coins;
       PlayerDataManager::AddCoins(coins, false, false);
-      points = mode == GameMode::Classic ? r : r * (match->StagesCleared() + 1);
+      points = mode == GameMode::Classic ? r : r * (match->State().stagesCleared + 1);
     } else if (mode == GameMode::BossRush) {
-      int stages = ++match->StagesCleared();
+      int stages = ++match->State().stagesCleared;
       int coins = Variables::instance().bossRushStageReward * stages;
       match->AnimateGameCoins(coins, vehicle.GetNode());
-      match->CoinsGotten() += coins;
+      match->State().coinsGotten += coins;
       PlayerDataManager::AddCoins(coins, false, false);
       points = r * stages;
     }
     if (mode == GameMode::Adventure || mode == GameMode::Classic || mode == GameMode::BossRush) {
-      match->Score() += points;
+      match->State().score += points;
       match->ScoreAdded(points);
       PlayerDataManager::AddXP(points);
     }
@@ -64,7 +64,7 @@ void VehicleDestruction::AddScore(Vehicle& vehicle) {
 }
 
 void VehicleDestruction::AddCoins(int coins, bool sync, bool cloudSync) {
-  if (match) match->CoinsGotten() += coins;
+  if (match) match->State().coinsGotten += coins;
   PlayerDataManager::AddCoins(coins, sync, cloudSync);
 }
 
@@ -258,9 +258,9 @@ Routine VehicleDestruction::GiveHealthToPlayer(Ref<Vehicle> player, float health
 
 Routine VehicleDestruction::PlayerInvincible(float seconds) {
   if (!match) co_return;
-  match->PlayerInvincibleFlag() = true;
+  match->State().playerInvincible = true;
   co_await Wait::Seconds(seconds);
-  if (match) match->PlayerInvincibleFlag() = false;
+  if (match) match->State().playerInvincible = false;
 }
 
 }  // namespace vt

@@ -12,7 +12,7 @@
 #include "engine/math/mathf.h"
 #include "engine/physics/physics_layers.h"
 #include "game/data/variables.h"
-#include "game/enemies/enemy.h"
+#include "game/combat/enemy.h"
 #include "game/enemies/enemy_match.h"
 #include "game/enemies/enemy_parts.h"
 #include "game/enemies/enemy_templates.h"
@@ -62,16 +62,16 @@ int EnemyDirector::GetBossKillCount(GameMode mode, int stage) {
 int EnemyDirector::GetBossKillCount(int stage) const { return GetBossKillCount(match->Mode(), stage); }
 
 void EnemyDirector::SetNextBossKillCount() {
-  match->NextBossKillCount() = match->Mode() == GameMode::BossRush ? 0 : GetBossKillCount(match->StagesCleared());
+  match->State().nextBossKillCount = match->Mode() == GameMode::BossRush ? 0 : GetBossKillCount(match->State().stagesCleared);
 }
 
 // ---- Records ----
 
 Enemy* EnemyDirector::FindRecord(EnemyMatch& match, const Vehicle* vehicle) {
   if (!vehicle) return nullptr;
-  for (Enemy& e : match.Enemies())
+  for (Enemy& e : match.State().enemies)
     if (e.vehicleContainer.Get() == vehicle) return &e;
-  auto& boss = match.BossSlot();
+  auto& boss = match.State().boss;
   if (boss && boss->vehicleContainer.Get() == vehicle) return &*boss;
   return nullptr;
 }
@@ -89,8 +89,8 @@ void EnemyDirector::UpdateEnemies() {
   if (!match) return;
   const Variables& vars = Variables::instance();
   // 1. Killed enemies leave the list; the kill counts towards the boss.
-  auto& enemies = match->Enemies();
-  auto& counts = match->EnemyCountByType();
+  auto& enemies = match->State().enemies;
+  auto& counts = match->State().enemyCountByType;
   for (int i = static_cast<int>(enemies.size()) - 1; i >= 0; --i) {
     Vehicle* v = enemies[static_cast<size_t>(i)].vehicleContainer.Get();
     const int type = enemies[static_cast<size_t>(i)].typeIndex;
@@ -103,15 +103,15 @@ void EnemyDirector::UpdateEnemies() {
     if (v->CurrentHealth > 0) continue;
     v->StopAllRoutines();
     match->DestroyVehicle(*v, vars.EvaluateDeathForceFactor(v->CurrentHealth), true);
-    match->EnemiesKilled() += 1;
+    match->State().enemiesKilled += 1;
     if (type >= 0 && type < static_cast<int>(counts.size())) counts[static_cast<size_t>(type)] -= 1;
     enemies.erase(enemies.begin() + i);
   }
   // 2.
   Vehicle* player = match->PlayerVehicle();
-  if (!match->RunningFlag() || !player) return;
+  if (!match->Running() || !player) return;
   // 3. Spawn until the boss count is reached; the boss comes once the road is clear.
-  if (match->EnemiesKilled() < match->NextBossKillCount() || match->BossSlot()) {
+  if (match->State().enemiesKilled < match->State().nextBossKillCount || match->State().boss) {
     SpawnCheck(X(*player));
   } else if (enemies.empty()) {
     BossArrival();
@@ -120,16 +120,16 @@ void EnemyDirector::UpdateEnemies() {
 
 void EnemyDirector::SpawnCheck(float playerX) {
   const Variables& vars = Variables::instance();
-  float& next = match->NextSpawnPosition();
+  float& next = match->State().nextSpawnPosition;
   if (!(next - vars.spawnRadius() < playerX)) return;
   // 1.
   const float p = vars.GetRandomEnemySpawnOffset(next);
   next = p;
   // 2. Never more enemies than the boss still needs.
-  const int alive = static_cast<int>(match->Enemies().size());
-  const int n = vars.GetRandomGroupSize(p, match->NextBossKillCount() - match->EnemiesKilled() - alive);
+  const int alive = static_cast<int>(match->State().enemies.size());
+  const int n = vars.GetRandomGroupSize(p, match->State().nextBossKillCount - match->State().enemiesKilled - alive);
   // 3. Now and then a row of coins instead, never two in a row.
-  bool& justCoins = match->JustSpawnedCoinsFlag();
+  bool& justCoins = match->State().justSpawnedCoins;
   if (!justCoins && Random::Value() < vars.coinsInsteadOfEnemiesChance) {
     justCoins = true;
     const float g = match->GroundNodeY();
@@ -157,7 +157,7 @@ Vehicle* EnemyDirector::SpawnEnemyVehicle(Enemy& record, Vec3 position) {
   record.vehicleContainer = v;
   match->ArmEnemy(*v, record, record.typeIndex + static_cast<int>(vars.tanks.size()));
   v->SetDustColors(vars.dustColors());
-  v->SetStats(ScaledStats(type, match->StageDifficultyMultiplier()));
+  v->SetStats(ScaledStats(type, match->State().stageDifficultyMultiplier));
   return v;
 }
 
@@ -166,11 +166,11 @@ Routine EnemyDirector::SpawnEnemies(int count, float position) {
   for (int i = 0; i < count; ++i) {
     if (i > 0) co_await Wait::NextFrame();
     // 1.
-    match->JustSpawnedCoinsFlag() = false;
+    match->State().justSpawnedCoins = false;
     // 2.
-    EnemyDraw draw = vars.GetRandomEnemy(match->EnemiesSpawned(), match->EnemyCountByType());
+    EnemyDraw draw = vars.GetRandomEnemy(match->State().enemiesSpawned, match->State().enemyCountByType);
     if (!draw.enemy) co_return;
-    auto& counts = match->EnemyCountByType();
+    auto& counts = match->State().enemyCountByType;
     if (draw.index >= static_cast<int>(counts.size())) counts.resize(static_cast<size_t>(draw.index) + 1, 0);
     counts[static_cast<size_t>(draw.index)] += 1;
     // 3.-5.
@@ -184,12 +184,12 @@ Routine EnemyDirector::SpawnEnemies(int count, float position) {
       continue;
     }
     // 6.
-    match->Enemies().push_back(record);
+    match->State().enemies.push_back(record);
     v->StartRoutine(EnemyLogic(match, Ref<Vehicle>(v), i % 4));
-    match->EnemiesSpawned() += 1;
+    match->State().enemiesSpawned += 1;
     if (match->Mode() == GameMode::Classic)
-      match->StageDifficultyMultiplier() =
-          1 + vars.classicPerKillDifficultyAddition * static_cast<float>(match->EnemiesSpawned());
+      match->State().stageDifficultyMultiplier =
+          1 + vars.classicPerKillDifficultyAddition * static_cast<float>(match->State().enemiesSpawned);
   }
 }
 
@@ -197,7 +197,7 @@ Routine EnemyDirector::SpawnEnemies(int count, float position) {
 
 void EnemyDirector::BossArrival() {
   // The record exists at once, so the boss arrives only once.
-  auto& boss = match->BossSlot();
+  auto& boss = match->State().boss;
   boss.emplace();
   bossArriving_ = true;
   match->ShowNonBossContainer(false);
@@ -211,19 +211,19 @@ void EnemyDirector::BossArrival() {
 int EnemyDirector::NextBossType() {
   const Variables& vars = Variables::instance();
   if (match->Mode() == GameMode::BossRush) {
-    int& counter = match->BossRushCounter();
+    int& counter = match->State().bossRushCounter;
     if (vars.bossSpawnOrder.empty()) return -1;
     if (counter >= static_cast<int>(vars.bossSpawnOrder.size())) counter = 0;
-    if (!match->BossRushStartedFlag()) {
+    if (!match->State().bossRushStarted) {
       match->AddTouchController();
-      match->BossRushStartedFlag() = true;
+      match->State().bossRushStarted = true;
       PlayerDataManager::SetNextBossRushFree(false);
       match->SetToBossMusic();
     }
-    match->StageDifficultyMultiplier() += vars.bossRushDifficultyIncrease;
+    match->State().stageDifficultyMultiplier += vars.bossRushDifficultyIncrease;
     return vars.bossSpawnOrder[static_cast<size_t>(counter++)];
   }
-  const int type = vars.GetRandomBoss(match->LastBoss()).index;
+  const int type = vars.GetRandomBoss(match->State().lastBoss).index;
   match->SetToBossMusic();
   return type;
 }
@@ -231,7 +231,7 @@ int EnemyDirector::NextBossType() {
 Routine EnemyDirector::BossArrivalRoutine() {
   co_await Wait::Seconds(kBossArrivalDelay);
   const Variables& vars = Variables::instance();
-  auto& boss = match->BossSlot();
+  auto& boss = match->State().boss;
   bossArriving_ = false;
   if (!boss) co_return;  // the match moved on (a revive cleared the road, a level change)
   // 1./2.
@@ -242,8 +242,8 @@ Routine EnemyDirector::BossArrivalRoutine() {
     co_return;
   }
   // 3.
-  match->LastBoss() = type;
-  auto& counts = match->EnemyCountByType();
+  match->State().lastBoss = type;
+  auto& counts = match->State().enemyCountByType;
   if (type >= static_cast<int>(counts.size())) counts.resize(static_cast<size_t>(type) + 1, 0);
   counts[static_cast<size_t>(type)] += 1;
   boss->settings = &vars.enemies[static_cast<size_t>(type)];

@@ -8,7 +8,7 @@
 #include "engine/math/vec3.h"
 #include "game/core/enums.h"
 #include "game/data/records.h"
-#include "game/enemies/enemy.h"
+#include "game/combat/match_state.h"
 
 namespace vt {
 
@@ -16,7 +16,7 @@ class Node;
 class Vehicle;
 
 /// What the enemies, the walkers and helicopters and the end of a level need of the match they
-/// run in. The match controller implements it (its state by reference, its services as calls);
+/// run in. The match controller implements it (its state as one record, its services as calls);
 /// tests implement it with a few fields. Hooks with a body are optional: the HUD, music and
 /// menus they reach may not listen yet.
 class EnemyMatch {
@@ -28,26 +28,13 @@ class EnemyMatch {
   /// Enemy decisions then run on one frame in four.
   virtual bool LowEndDevice() const { return false; }
 
-  // ---- Match state (the controller's own fields) ----
-  virtual bool& RunningFlag() = 0;
-  virtual std::vector<Enemy>& Enemies() = 0;
-  virtual std::optional<Enemy>& BossSlot() = 0;
-  virtual std::vector<int>& EnemyCountByType() = 0;
-  virtual int& EnemiesSpawned() = 0;
-  virtual int& EnemiesKilled() = 0;
-  virtual int& NextBossKillCount() = 0;
-  virtual int& StagesCleared() = 0;
-  virtual float& StageDifficultyMultiplier() = 0;
-  virtual float& NextSpawnPosition() = 0;
-  virtual bool& JustSpawnedCoinsFlag() = 0;
-  virtual int& LastBoss() = 0;
-  virtual int& BossRushCounter() = 0;
-  virtual bool& BossRushStartedFlag() = 0;
-  virtual int& Score() = 0;
-  virtual int& CoinsGotten() = 0;
-  virtual bool& BossKilledFlag() = 0;
-  virtual bool& ReviveUsedFlag() = 0;
-  virtual bool& AllLivesUsedFlag() = 0;
+  // ---- Match state ----
+  /// The match's counters, flags and enemy roster.
+  virtual MatchState& State() = 0;
+  virtual const MatchState& State() const = 0;
+  /// Play is on: enemies act and the set-up routine watches for the end of play.
+  virtual bool Running() const = 0;
+  virtual void SetRunning(bool running) = 0;
 
   // ---- World ----
   virtual Vehicle* PlayerVehicle() const = 0;

@@ -4,7 +4,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody2d.h"
 #include "game/data/variables.h"
-#include "game/enemies/enemy.h"
+#include "game/combat/enemy.h"
 #include "game/enemies/enemy_director.h"
 #include "game/enemies/enemy_match.h"
 #include "game/save/player_data_manager.h"
@@ -40,12 +40,12 @@ LeaderboardID LevelEnd::LeaderboardFor(GameMode mode, int selectedClassicLevel) 
 }
 
 Routine LevelEnd::EndLevel() {
-  match->RunningFlag() = false;
+  match->SetRunning(false);
   if (Dead(match->PlayerVehicle())) {
     co_await PlayerDied();
     co_return;
   }
-  auto& boss = match->BossSlot();
+  auto& boss = match->State().boss;
   if (boss && boss->vehicleContainer && boss->vehicleContainer->CurrentHealth <= 0) co_await BossDied();
 }
 
@@ -61,21 +61,21 @@ Routine LevelEnd::PlayerDied() {
   // 3. The HUD offers the revive inside this event.
   co_await match->GameEnd();
   // 4. One revive per match.
-  if (!match->ReviveUsedFlag() || match->AllLivesUsedFlag()) {
+  if (!match->State().reviveUsed || match->State().allLivesUsed) {
     ExitLevel(false);
     co_return;
   }
   // 5.
-  match->RunningFlag() = true;
-  match->AllLivesUsedFlag() = true;
-  if (auto& boss = match->BossSlot(); boss && boss->vehicleContainer) MoveBy(*boss->vehicleContainer, {40, 15});
-  auto& counts = match->EnemyCountByType();
-  for (Enemy& e : match->Enemies()) {
+  match->SetRunning(true);
+  match->State().allLivesUsed = true;
+  if (auto& boss = match->State().boss; boss && boss->vehicleContainer) MoveBy(*boss->vehicleContainer, {40, 15});
+  auto& counts = match->State().enemyCountByType;
+  for (Enemy& e : match->State().enemies) {
     if (e.vehicleContainer) Destroy(e.vehicleContainer->GetNode());
     // The counts follow the road being cleared, or spawn limits would stay used up.
     if (e.typeIndex >= 0 && e.typeIndex < static_cast<int>(counts.size())) counts[static_cast<size_t>(e.typeIndex)] -= 1;
   }
-  match->Enemies().clear();
+  match->State().enemies.clear();
   if (wreckRef) Destroy(wreckRef->GetNode());
   Vehicle* tank = match->RespawnPlayer(respawn + Vec3{0, 2, 0});
   if (!tank) {
@@ -96,15 +96,15 @@ Routine LevelEnd::PlayerDied() {
 Routine LevelEnd::BossDied() {
   const Variables& vars = Variables::instance();
   const GameMode mode = match->Mode();
-  Enemy boss = *match->BossSlot();
+  Enemy boss = *match->State().boss;
   Vehicle* v = boss.vehicleContainer.Get();
   // 1.
   if (mode != GameMode::BossRush) {
-    match->BossKilledFlag() = true;
-    const int points = (boss.settings ? boss.settings->scoreReward : 0) * (match->StagesCleared() + 1);
-    match->Score() += points;
+    match->State().bossKilled = true;
+    const int points = (boss.settings ? boss.settings->scoreReward : 0) * (match->State().stagesCleared + 1);
+    match->State().score += points;
     match->ScoreAdded(points);
-    match->StagesCleared() += 1;
+    match->State().stagesCleared += 1;
   }
   // 2.
   if (mode == GameMode::Classic) match->ToggleStageClearedText();
@@ -118,12 +118,12 @@ Routine LevelEnd::BossDied() {
   const Vec3 at = v->GetNode()->Position();
   v->StopAllRoutines();
   match->DestroyVehicle(*v, vars.EvaluateDeathForceFactor(v->CurrentHealth), true);
-  auto& counts = match->EnemyCountByType();
+  auto& counts = match->State().enemyCountByType;
   if (boss.typeIndex >= 0 && boss.typeIndex < static_cast<int>(counts.size())) counts[static_cast<size_t>(boss.typeIndex)] -= 1;
   // 5.
   if (mode == GameMode::Classic) match->DropHealthPack(at);
   // 6.
-  match->BossSlot().reset();
+  match->State().boss.reset();
   match->ShowBossContainer(false);
   if (mode == GameMode::BossRush) match->ShowNonBossContainer(false);
   else match->RemovePlayerControllers();
@@ -144,9 +144,9 @@ Routine LevelEnd::BossDied() {
     ExitLevel(true);
   } else if (mode == GameMode::Classic) {
     match->ShowNonBossContainer(false);
-    match->EnemiesKilled() = 0;
+    match->State().enemiesKilled = 0;
     if (director) director->SetNextBossKillCount();
-    match->RunningFlag() = true;
+    match->SetRunning(true);
     if (Vehicle* player = match->PlayerVehicle())
       match->FollowWithCamera(player->cameraFollowTransform ? player->cameraFollowTransform.Get() : player->GetNode());
     match->SetToBossEndMusic();
@@ -156,8 +156,8 @@ Routine LevelEnd::BossDied() {
     match->ToggleStageClearedText();
   } else if (mode == GameMode::BossRush) {
     match->ShowNonBossContainer(false);
-    match->BossKilledFlag() = false;
-    match->RunningFlag() = true;
+    match->State().bossKilled = false;
+    match->SetRunning(true);
     match->StartBossEndMusic();
     co_await Wait::Seconds(kRestartDelay);
     match->StopBossEndMusic();
@@ -175,9 +175,9 @@ void LevelEnd::ExitLevel(bool bossDefeated) {
   const GameMode mode = match->Mode();
   const LeaderboardID id = LeaderboardFor(mode, PlayerDataManager::GetSelectedLevel(GameMode::Classic));
   const int previous = PlayerDataManager::GetLeaderboardScore(id);
-  PlayerDataManager::SetLeaderboardScore(id, match->Score());
+  PlayerDataManager::SetLeaderboardScore(id, match->State().score);
   // 4. The experience before the match is today's minus what the score added.
-  match->ShowResults(previous, xp - match->Score(), match->Score(), match->CoinsGotten(), bossDefeated);
+  match->ShowResults(previous, xp - match->State().score, match->State().score, match->State().coinsGotten, bossDefeated);
 }
 
 }  // namespace vt

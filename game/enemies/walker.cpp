@@ -8,7 +8,7 @@
 #include "engine/physics/physics_layers.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/physics/spring_joint2d.h"
-#include "game/enemies/enemy.h"
+#include "game/combat/enemy.h"
 #include "game/enemies/enemy_match.h"
 #include "game/enemies/walker_animator.h"
 #include "game/vehicles/vehicle_world.h"
@@ -129,7 +129,7 @@ void Walker::FixedUpdate() {
 
 void Walker::Update() {
   if (!started_ || inGarage || destroyed) return;
-  if (EnemyMatch* m = Match(); m && m->RunningFlag()) moveBoundaries.min = m->BackWallX();
+  if (EnemyMatch* m = Match(); m && m->Running()) moveBoundaries.min = m->BackWallX();
   UpdateCollisionMatrix();
   if (animator) {
     animator->IsWalking = movement_ != 0;
@@ -173,8 +173,8 @@ void Walker::UpdateCollisionMatrix() {
   collisionMatrix = {};
   EnemyMatch* m = Match();
   const Vehicle* bossVehicle = nullptr;
-  if (m && m->Mode() != GameMode::Arena && m->Mode() != GameMode::Arena2v2 && m->BossSlot())
-    bossVehicle = m->BossSlot()->vehicleContainer.Get();
+  if (m && m->Mode() != GameMode::Arena && m->Mode() != GameMode::Arena2v2 && m->State().boss)
+    bossVehicle = m->State().boss->vehicleContainer.Get();
   const float a = GetNode()->Position().x;
   for (auto it = activeCollisions.begin(); it != activeCollisions.end();) {
     TankContainer* tank = it->first.Get();

@@ -151,7 +151,7 @@ Routine LoadingScreen::StartRoutine() {
   }
   // 8.
   AddProgress(0.1f);
-  if (TankGame::Running) {
+  if (TankGame::running) {
     AsyncOperation op = world.LoadSceneAdditive("Game");
     while (!op.IsDone()) co_await Wait::NextFrame();
     AddProgress(0.2f);
@@ -163,7 +163,7 @@ Routine LoadingScreen::StartRoutine() {
   } else if (data.AppJustStarted() && !data.BeenInAppBefore()) {
     data.SetAppJustStarted(false);
     data.SetSelectedGameMode(GameMode::Adventure);
-    TankGame::Running = true;
+    TankGame::running = true;
     firstRun = true;
   }
   // 10. The overlay stays at least one second (game clock).
@@ -186,7 +186,7 @@ Routine LoadingScreen::StartRoutine() {
 void LoadingScreen::OnCancel(GameMode previous) {
   StopRoutine(loadingRoutine);
   isLoading_ = false;
-  TankGame::Running = false;
+  TankGame::running = false;
   ShellPlayerData::Get().SetSelectedGameMode(GameMode::Adventure);
   ReloadGame([previous] {
     ShellPlayerData::Get().SetSelectedGameMode(previous);

@@ -38,8 +38,8 @@ int ScriptedPlayer::Drive(TankGame& match) {
       target = enemy;
     }
   };
-  for (auto& e : match.enemies) consider(e.vehicleContainer.Get());
-  if (match.boss) consider(match.boss->vehicleContainer.Get());
+  for (auto& e : match.State().enemies) consider(e.vehicleContainer.Get());
+  if (match.State().boss) consider(match.State().boss->vehicleContainer.Get());
   if (!target) return 1;
   const float miss = match.Bullets()->PredictTrajectory(*weapon->BulletDef, weapon->turretMarker->Position(),
                                                         weapon->turretMarker->TransformDirection({1, 0, 0}),
@@ -63,9 +63,9 @@ bool ScriptedPlayer::WantsToFire(TankGame& match) {
     if (ahead < 8) return true;
     return std::fabs(match.Bullets()->PredictTrajectory(*weapon->BulletDef, start, direction, ShellMask(*weapon), enemy)) < 3;
   };
-  for (auto& e : match.enemies)
+  for (auto& e : match.State().enemies)
     if (onTarget(e.vehicleContainer.Get())) return true;
-  return match.boss && onTarget(match.boss->vehicleContainer.Get());
+  return match.State().boss && onTarget(match.State().boss->vehicleContainer.Get());
 }
 
 }  // namespace vt

@@ -48,14 +48,14 @@ bool TankGame::IsArenaMode() const { return IsArena(Mode()); }
 
 bool TankGame::PlayerAlive() const { return playerTankContainer && Health(*playerTankContainer) > 0; }
 
-bool TankGame::BossIsOn() const { return boss.has_value(); }
+bool TankGame::BossIsOn() const { return state_.boss.has_value(); }
 
 int TankGame::ArenaAlliesAliveCount() const {
-  return static_cast<int>(std::count_if(arenaAllies.begin(), arenaAllies.end(),
+  return static_cast<int>(std::count_if(state_.arenaAllies.begin(), state_.arenaAllies.end(),
                                         [](const Ref<Vehicle>& v) { return v && Health(*v) > 0; }));
 }
 int TankGame::ArenaEnemiesAliveCount() const {
-  return static_cast<int>(std::count_if(arenaEnemies.begin(), arenaEnemies.end(),
+  return static_cast<int>(std::count_if(state_.arenaEnemies.begin(), state_.arenaEnemies.end(),
                                         [](const Ref<Vehicle>& v) { return v && Health(*v) > 0; }));
 }
 
@@ -96,21 +96,21 @@ void TankGame::Update() {
     UpdateGroundHeightCache();
   }
   // 2. Forget enemies whose vehicle is gone; refresh the others' health display.
-  for (size_t i = 0; i < enemies.size();) {
-    if (!enemies[i].vehicleContainer) {
-      const int type = enemies[i].typeIndex;
-      if (type >= 0 && type < static_cast<int>(enemyCountByType.size())) --enemyCountByType[type];
-      enemies.erase(enemies.begin() + static_cast<long>(i));
+  for (size_t i = 0; i < state_.enemies.size();) {
+    if (!state_.enemies[i].vehicleContainer) {
+      const int type = state_.enemies[i].typeIndex;
+      if (type >= 0 && type < static_cast<int>(state_.enemyCountByType.size())) --state_.enemyCountByType[type];
+      state_.enemies.erase(state_.enemies.begin() + static_cast<long>(i));
       continue;
     }
-    enemies[i].vehicleContainer->SetHealth();
+    state_.enemies[i].vehicleContainer->SetHealth();
     ++i;
   }
   // 3. The wheels' ground line sits a little under the mesh surface.
   const float groundY = theme ? GroundNodeY() - 0.33f : 0.f;
   // 5. Arena tanks get both corrections.
   if (IsArenaMode()) {
-    for (auto* list : {&arenaAllies, &arenaEnemies})
+    for (auto* list : {&state_.arenaAllies, &state_.arenaEnemies})
       for (auto& v : *list)
         if (v) {
           ApplyGroundCorrection(*v, groundY);
@@ -122,7 +122,7 @@ void TankGame::Update() {
     if (Physics2D* physics = Physics2D::Current()) physics->SetGravity({0, variables->gravity()});
     if (Rigidbody2D* body = playerTankContainer->Rigidbody.Get(); body && !body->IsKinematic() && playerTank)
       body->SetMass(playerTank->tankMass);
-    if (boss && boss->vehicleContainer) boss->vehicleContainer->SetHealth();
+    if (state_.boss && state_.boss->vehicleContainer) state_.boss->vehicleContainer->SetHealth();
     UpdateWalls();
     playerTankContainer->SetHealth();
     ApplyGroundCorrection(*playerTankContainer, groundY);
@@ -142,9 +142,9 @@ void TankGame::Update() {
   if (!IsArenaMode() && director_ && playBegun_) director_->UpdateEnemies();
   // 10.
   if (!IsArenaMode()) {
-    if (boss && boss->vehicleContainer) ApplyGroundCorrection(*boss->vehicleContainer, groundY);
-    const int bossKills = director_ ? director_->GetBossKillCount(stagesCleared) : nextBossKillCount;
-    OnSetStageProgress.Invoke(static_cast<float>(enemiesKilled) / static_cast<float>(std::max(1, bossKills)));
+    if (state_.boss && state_.boss->vehicleContainer) ApplyGroundCorrection(*state_.boss->vehicleContainer, groundY);
+    const int bossKills = director_ ? director_->GetBossKillCount(state_.stagesCleared) : state_.nextBossKillCount;
+    OnSetStageProgress.Invoke(static_cast<float>(state_.enemiesKilled) / static_cast<float>(std::max(1, bossKills)));
   }
   // 11. Frame rate, only while the player's tank lives.
   if (!PlayerAlive()) return;
@@ -153,11 +153,11 @@ void TankGame::Update() {
 
 void TankGame::MeasureFrameRate(float unscaledDeltaTime) {
   frameCountLast += 1;
-  frameTimefromLast += unscaledDeltaTime;
+  frameTimeFromLast += unscaledDeltaTime;
   if (frameCountLast >= 30) {
-    frameTimeHistory.push_back(frameCountLast / frameTimefromLast);
+    frameTimeHistory.push_back(frameCountLast / frameTimeFromLast);
     frameCountLast = 0;
-    frameTimefromLast = 0;
+    frameTimeFromLast = 0;
     if (frameTimeHistory.size() == 6) {
       frameTimeHistory.pop_front();
       float sum = 0;
@@ -351,10 +351,10 @@ void TankGame::OnApplicationPause(bool paused) {
     pausedAt_ = RealSeconds();
     return;
   }
-  if (!Running || !IsArenaMode() || pausedAt_ < 0) return;
+  if (!running || !IsArenaMode() || pausedAt_ < 0) return;
   if (RealSeconds() - pausedAt_ <= 20) return;
   // A long pause in an arena match abandons it: the opponents did not wait.
-  Running = false;
+  running = false;
   MatchShell::Get().ShowGameMenu(false);
   ShellPlayerData::Get().SetSelectedGameMode(GameMode::Adventure);
   LoadingScreen::ReloadGame([] { MatchShell::Get().ShowMainMenu(true); });

@@ -12,6 +12,7 @@
 #include "engine/math/vec3.h"
 #include "game/core/enums.h"
 #include "game/combat/combat_match.h"
+#include "game/combat/match_state.h"
 #include "game/data/records.h"
 #include "game/enemies/enemy_match.h"
 #include "game/vehicles/vehicle_world.h"
@@ -37,7 +38,9 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
  public:
   // ---- Static state ----
   static inline TankGame* instance = nullptr;
-  static inline bool Running = false;
+  /// Play is on. Process-wide: the shell sets it before the "Game" scene (re)loads, the match
+  /// waits for it and the level end clears it.
+  static inline bool running = false;
   static inline int SelectedLevel = -1;
 
   // ---- Match events (the HUD listens) ----
@@ -88,44 +91,19 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   Vec2 cameraShake;
   Vec2 cameraOffset;
 
-  // ---- Score, stages, enemies ----
-  int score = 0;
-  int enemiesKilled = 0;
-  int coinsGotten = 0;
-  int stagesCleared = 0;
-  float stageDifficultyMultiplier = 1;
-  int nextBossKillCount = 0;
-  int bossRushCounter = 0;
-  bool bossRushStarted = false;
-  int lastBoss = -1;
-  std::optional<Enemy> boss;
-  std::vector<Enemy> enemies;
-  std::vector<int> enemyCountByType;
-  int enemiesSpawned = 0;
-  float nextSpawnPosition = 0;
+  // ---- Match objects ----
   std::deque<Ref<Vehicle>> destroyedVehicles;
-  int currentScrapCount = 0;
   Node* coinParent = nullptr;
   Node* bulletCacheParent = nullptr;
-  bool playerInvincible = false;
-
-  // ---- Arena ----
-  std::vector<Ref<Vehicle>> arenaAllies;
-  std::vector<Ref<Vehicle>> arenaEnemies;
-  bool arenaIntroDone = false;
 
   bool levelLoading = false;
   float frameCountLast = 0;
-  float frameTimefromLast = 0;
+  float frameTimeFromLast = 0;
   std::deque<float> frameTimeHistory;
 
-  // ---- Flags ----
-  bool BossKilled = false;
-  bool ReviveTried = false;
-  bool ReviveUsed = false;
-  bool AllLivesUsed = false;
-  bool JustSpawnedCoins = false;
-  bool PlayerSurrendered = false;
+  // ---- Match state ----
+  MatchState& State() override { return state_; }
+  const MatchState& State() const override { return state_; }
   /// The device cannot keep the frame rate (the frame-rate measurement decides).
   bool IsLowEndDevice() const override { return isLowEndDevice_; }
   bool BossIsOn() const;
@@ -191,37 +169,19 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   // ---- CombatMatch ----
   const Level& CurrentLevel() const override;
   Vehicle* PlayerVehicle() const override;
-  int EnemyCount() const override { return static_cast<int>(enemies.size()); }
+  int EnemyCount() const override { return static_cast<int>(state_.enemies.size()); }
   Vehicle* EnemyVehicle(int i) const override;
-  const EnemyTank* EnemySettings(int i) const override { return enemies[static_cast<size_t>(i)].settings; }
+  const EnemyTank* EnemySettings(int i) const override { return state_.enemies[static_cast<size_t>(i)].settings; }
   void AddCameraShake(Vec2 amount) override { cameraShake += amount; }
   void AddCameraOffset(Vec2 amount) override { cameraOffset += amount; }
   void FollowWithCamera(Node* node) override { cameraFollowTransform = node; }
-  int& Score() override { return score; }
-  int& CoinsGotten() override { return coinsGotten; }
-  int& StagesCleared() override { return stagesCleared; }
   void ScoreAdded(int points) override { OnScoreAdded.Invoke(points); }
   void AnimateGameCoins(int, Node*) override {}
-  bool& PlayerInvincibleFlag() override { return playerInvincible; }
 
   // ---- EnemyMatch ----
   bool LowEndDevice() const override { return isLowEndDevice_; }
-  bool& RunningFlag() override { return Running; }
-  std::vector<Enemy>& Enemies() override { return enemies; }
-  std::optional<Enemy>& BossSlot() override { return boss; }
-  std::vector<int>& EnemyCountByType() override { return enemyCountByType; }
-  int& EnemiesSpawned() override { return enemiesSpawned; }
-  int& EnemiesKilled() override { return enemiesKilled; }
-  int& NextBossKillCount() override { return nextBossKillCount; }
-  float& StageDifficultyMultiplier() override { return stageDifficultyMultiplier; }
-  float& NextSpawnPosition() override { return nextSpawnPosition; }
-  bool& JustSpawnedCoinsFlag() override { return JustSpawnedCoins; }
-  int& LastBoss() override { return lastBoss; }
-  int& BossRushCounter() override { return bossRushCounter; }
-  bool& BossRushStartedFlag() override { return bossRushStarted; }
-  bool& BossKilledFlag() override { return BossKilled; }
-  bool& ReviveUsedFlag() override { return ReviveUsed; }
-  bool& AllLivesUsedFlag() override { return AllLivesUsed; }
+  bool Running() const override { return running; }
+  void SetRunning(bool running) override { TankGame::running = running; }
   float BackWallX() const override;
   float FrontWallX() const override;
   void ArmEnemy(Vehicle& vehicle, Enemy& record, int bulletTypeIndex) override;
@@ -273,6 +233,7 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   bool playBegun_ = false;
   double pausedAt_ = -1;
   double terrainSecondsThisFrame_ = 0;
+  MatchState state_;
 };
 
 }  // namespace vt

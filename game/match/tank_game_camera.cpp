@@ -11,7 +11,7 @@ namespace vt {
 
 void TankGame::UpdateCamera() {
   if (!cameraContainer || !variables) return;
-  if (IsArenaMode() && !arenaIntroDone) return;
+  if (IsArenaMode() && !state_.arenaIntroDone) return;
   const bool hasTarget = static_cast<bool>(cameraFollowTransform);
   float x = 0, y = 0;
   if (hasTarget) {

@@ -21,11 +21,10 @@ const Level& TankGame::CurrentLevel() const { return variables->CurrentLevel(); 
 
 Vehicle* TankGame::PlayerVehicle() const { return playerTankContainer.Get(); }
 
-Vehicle* TankGame::EnemyVehicle(int i) const { return enemies[static_cast<size_t>(i)].vehicleContainer.Get(); }
+Vehicle* TankGame::EnemyVehicle(int i) const { return state_.enemies[static_cast<size_t>(i)].vehicleContainer.Get(); }
 
 void TankGame::AddScrap(int count) {
   if (destruction_) destruction_->AddScrap(count);
-  currentScrapCount += count;
 }
 
 float TankGame::BackWallX() const { return backBlockerContainer ? backBlockerContainer->Position().x : EnemyMatch::BackWallX(); }
@@ -105,7 +104,7 @@ Vec3 TankGame::CameraPosition() const {
 }
 
 void TankGame::ShowResults(int previousHighscore, int oldXp, int score, int coins, bool bossDefeated) {
-  Running = false;
+  running = false;
   MatchShell::Get().ShowGameMenu(false);
   if (MatchShell::Get().ShowResults(previousHighscore, oldXp, score, coins, bossDefeated)) return;
   // Without a results screen the match goes straight back to the main menu the way its back

@@ -42,8 +42,8 @@ Routine TankGame::SetupRoutine() {
     co_await SetLevelRoutine(level, false, nullptr);
   }
   // 4. Stage and difficulty.
-  stagesCleared = mode == GameMode::Adventure ? data.GetCurrentStage() : 0;
-  stageDifficultyMultiplier = 1 + variables->stageDifficultyAddition * static_cast<float>(stagesCleared + 1);
+  state_.stagesCleared = mode == GameMode::Adventure ? data.GetCurrentStage() : 0;
+  state_.stageDifficultyMultiplier = 1 + variables->stageDifficultyAddition * static_cast<float>(state_.stagesCleared + 1);
   if (director_) director_->SetNextBossKillCount();
   // 5. Hide the loading overlay at once.
   LoadingScreen::HideNow();
@@ -57,7 +57,7 @@ Routine TankGame::SetupRoutine() {
   if (!ingameCameras.empty() && ingameCameras.front()) lastCameraPos = ingameCameras.front()->GetNode()->Position();
   // 7. The player's tank record; enemy counters; the front wall only in the arena.
   playerTank = variables->GetTank(data.GetSelectedTank());
-  enemyCountByType.assign(variables->enemies.size(), 0);
+  state_.enemyCountByType.assign(variables->enemies.size(), 0);
   if (frontBlockerContainer) frontBlockerContainer->SetActive(arena);
   // 8. Parents of coins and pooled bullets.
   coinParent = GetNode()->CreateChild("Coins");
@@ -71,7 +71,7 @@ Routine TankGame::SetupRoutine() {
     if (bulletSystem_) bulletSystem_->Setup(this, std::move(defs), bulletCacheParent);
   }
   // 10. Wait until the match may run.
-  while (!Running) co_await Wait::NextFrame();
+  while (!running) co_await Wait::NextFrame();
   // 11. Game music.
   MatchShell::Get().CrossFadeToGameMusic(3, true);
   // 12. The player's tank, just above the ground at the start.
@@ -87,7 +87,7 @@ Routine TankGame::SetupRoutine() {
     UpdateGroundMesh(tank->GetNode()->Position().x + 20);
   }
   // 17. First spawn point.
-  nextSpawnPosition = variables->GetRandomEnemySpawnOffset(0) + 10;
+  state_.nextSpawnPosition = variables->GetRandomEnemySpawnOffset(0) + 10;
   // 18. The score to beat.
   if (mode == GameMode::Adventure) OnSetHighscore.Invoke(data.GetLeaderboardScore(static_cast<int>(LeaderboardID::Adventure)));
   else if (mode == GameMode::Classic) OnSetHighscore.Invoke(data.GetLeaderboardScore(data.GetSelectedLevel(mode)));
@@ -98,22 +98,22 @@ Routine TankGame::SetupRoutine() {
   // 21. Play begins.
   if (arena) {
     // The arena flow (teams, intro, timer) arrives with its own match type.
-    arenaIntroDone = true;
+    state_.arenaIntroDone = true;
   }
   co_await OnGameBegin.Invoke(this, mode);
   playBegun_ = true;
   // 22. Watch for the end of play.
   if (arena) co_return;
   while (true) {
-    // Classic and boss rush restart play by setting Running again, so only Adventure ends on the boss.
-    if ((mode == GameMode::Adventure && BossKilled) || !Running) {
+    // Classic and boss rush restart play by setting running again, so only Adventure ends on the boss.
+    if ((mode == GameMode::Adventure && state_.bossKilled) || !running) {
       data.Save();
       co_return;
     }
     const bool playerDead = !playerTankContainer || playerTankContainer->CurrentHealth <= 0;
-    const bool bossDead = boss && boss->vehicleContainer && boss->vehicleContainer->CurrentHealth <= 0;
-    if (playerDead || bossDead) Running = false;
-    if (Running) {
+    const bool bossDead = state_.boss && state_.boss->vehicleContainer && state_.boss->vehicleContainer->CurrentHealth <= 0;
+    if (playerDead || bossDead) running = false;
+    if (running) {
       co_await Wait::NextFrame();
       continue;
     }
@@ -215,13 +215,13 @@ void TankGame::DestroyMatchObjects() {
     Destroy(coinParent);
     coinParent = nullptr;
   }
-  if (boss) {
-    if (boss->vehicleContainer) Destroy(boss->vehicleContainer->GetNode());
-    boss.reset();
+  if (state_.boss) {
+    if (state_.boss->vehicleContainer) Destroy(state_.boss->vehicleContainer->GetNode());
+    state_.boss.reset();
   }
-  for (auto& e : enemies)
+  for (auto& e : state_.enemies)
     if (e.vehicleContainer) Destroy(e.vehicleContainer->GetNode());
-  enemies.clear();
+  state_.enemies.clear();
   for (auto& v : destroyedVehicles)
     if (v) Destroy(v->GetNode());
   destroyedVehicles.clear();

@@ -170,10 +170,10 @@ void MenuController::OnDestroy() {
 void MenuController::Play() {
   if (LoadingScreen::IsLoading()) return;
   ShellPlayerData::Get().SetSelectedGameMode(GameMode::Adventure);
-  TankGame::Running = true;
+  TankGame::running = true;
   LoadingScreen::ReloadGame([this] {
     if (mainMenu) mainMenu->SetActive(false);
-    TankGame::Running = true;
+    TankGame::running = true;
   });
 }
 

@@ -83,7 +83,7 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   Time::Reset();
   Input::Reset();
   LoadingScreen::ResetStatics();
-  TankGame::Running = false;
+  TankGame::running = false;
   TankGame::SelectedLevel = -1;
   if (!options_.dataDir.empty()) Paths::SetPersistent(options_.dataDir);
   if (!options_.language.empty()) Localisation::SetLanguage(options_.language);
@@ -153,7 +153,7 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
 }
 
 GameApp::~GameApp() {
-  TankGame::Running = false;
+  TankGame::running = false;
   app_.reset();
   EmbeddedBackend::Stop();  // after the client that talked to it has gone
   physicsTimer_.reset();

@@ -17,7 +17,7 @@ TEST(BossRush, BossesArriveInTheConfiguredOrderAndRoundAgainEachStronger) {
   ASSERT_TRUE(test::StartMatch(h, GameMode::BossRush));
   TankGame& g = *TankGame::instance;
   ASSERT_EQ(g.Mode(), GameMode::BossRush);
-  EXPECT_EQ(g.nextBossKillCount, 0);
+  EXPECT_EQ(g.State().nextBossKillCount, 0);
   const Variables& vars = Variables::instance();
   const std::vector<int>& order = vars.bossSpawnOrder;
   ASSERT_FALSE(order.empty());
@@ -30,15 +30,15 @@ TEST(BossRush, BossesArriveInTheConfiguredOrderAndRoundAgainEachStronger) {
   const bool done = h.StepUntil(
       [&] {
         thumbs.Frame(true);
-        if (!g.boss) counted = false;
-        if (g.boss && g.boss->vehicleContainer && !counted) {
+        if (!g.State().boss) counted = false;
+        if (g.State().boss && g.State().boss->vehicleContainer && !counted) {
           counted = true;
           framesSinceArrival = 0;
-          arrived.push_back(g.boss->typeIndex);
-          difficulty.push_back(g.stageDifficultyMultiplier);
+          arrived.push_back(g.State().boss->typeIndex);
+          difficulty.push_back(g.State().stageDifficultyMultiplier);
         }
-        if (counted && g.boss && g.boss->vehicleContainer && ++framesSinceArrival == 30 && arrived.size() < wanted)
-          g.boss->vehicleContainer->CurrentHealth = 0;
+        if (counted && g.State().boss && g.State().boss->vehicleContainer && ++framesSinceArrival == 30 && arrived.size() < wanted)
+          g.State().boss->vehicleContainer->CurrentHealth = 0;
         return arrived.size() >= wanted;
       },
       60 * 20 * static_cast<int>(wanted));
@@ -49,11 +49,11 @@ TEST(BossRush, BossesArriveInTheConfiguredOrderAndRoundAgainEachStronger) {
       EXPECT_NEAR(difficulty[i] - difficulty[i - 1], vars.bossRushDifficultyIncrease, 1e-4f) << "boss " << i;
     }
   }
-  EXPECT_EQ(g.enemiesSpawned, 0) << "no regular enemies in a boss rush";
-  EXPECT_TRUE(g.bossRushStarted);
-  EXPECT_EQ(g.stagesCleared, 0);
-  EXPECT_FALSE(g.BossKilled);
-  EXPECT_TRUE(TankGame::Running);
+  EXPECT_EQ(g.State().enemiesSpawned, 0) << "no regular enemies in a boss rush";
+  EXPECT_TRUE(g.State().bossRushStarted);
+  EXPECT_EQ(g.State().stagesCleared, 0);
+  EXPECT_FALSE(g.State().bossKilled);
+  EXPECT_TRUE(TankGame::running);
   EXPECT_FALSE(GameEndMenu::instance && GameEndMenu::instance->GetNode()->ActiveInHierarchy());
 }
 

@@ -14,23 +14,23 @@ TEST(ClassicStage, AfterTheFirstBossTheNextOneNeedsTwentyFiveKills) {
   ASSERT_TRUE(test::StartMatch(h, GameMode::Classic));
   TankGame& g = *TankGame::instance;
   ASSERT_EQ(g.Mode(), GameMode::Classic);
-  EXPECT_EQ(g.nextBossKillCount, 10);
+  EXPECT_EQ(g.State().nextBossKillCount, 10);
   test::ScriptedThumbs thumbs(h);
 
   // Stage 0: one kill short of the boss.
-  ASSERT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return !g.enemies.empty(); }, 60 * 60));
-  g.enemiesKilled = 9;
-  ASSERT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return g.boss && g.boss->vehicleContainer; }, 60 * 120))
-      << "kills " << g.enemiesKilled;
-  EXPECT_GE(g.enemiesKilled, 10);
+  ASSERT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return !g.State().enemies.empty(); }, 60 * 60));
+  g.State().enemiesKilled = 9;
+  ASSERT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return g.State().boss && g.State().boss->vehicleContainer; }, 60 * 120))
+      << "kills " << g.State().enemiesKilled;
+  EXPECT_GE(g.State().enemiesKilled, 10);
   h.Step(30);
-  g.boss->vehicleContainer->CurrentHealth = 0;
+  g.State().boss->vehicleContainer->CurrentHealth = 0;
 
   // The stage is cleared and play goes on from zero kills towards the stage-1 count.
-  ASSERT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return g.stagesCleared == 1 && TankGame::Running; }, 60 * 10));
-  EXPECT_EQ(g.enemiesKilled, 0);
-  EXPECT_EQ(g.nextBossKillCount, 25);
-  EXPECT_FALSE(g.boss);
+  ASSERT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return g.State().stagesCleared == 1 && TankGame::running; }, 60 * 10));
+  EXPECT_EQ(g.State().enemiesKilled, 0);
+  EXPECT_EQ(g.State().nextBossKillCount, 25);
+  EXPECT_FALSE(g.State().boss);
   EXPECT_FALSE(GameEndMenu::instance && GameEndMenu::instance->GetNode()->ActiveInHierarchy());
   ASSERT_TRUE(g.playerTankContainer);
 
@@ -38,21 +38,21 @@ TEST(ClassicStage, AfterTheFirstBossTheNextOneNeedsTwentyFiveKills) {
   int bossAtKills = -1;
   auto frame = [&] {
     thumbs.Frame(true);
-    if (g.boss && bossAtKills < 0) bossAtKills = g.enemiesKilled;
+    if (g.State().boss && bossAtKills < 0) bossAtKills = g.State().enemiesKilled;
   };
-  ASSERT_TRUE(h.StepUntil([&] { frame(); return !g.enemies.empty(); }, 60 * 60));
-  g.enemiesKilled = 9;
-  ASSERT_TRUE(h.StepUntil([&] { frame(); return g.enemiesKilled >= 10 && g.enemies.empty(); }, 60 * 120))
-      << "kills " << g.enemiesKilled;
+  ASSERT_TRUE(h.StepUntil([&] { frame(); return !g.State().enemies.empty(); }, 60 * 60));
+  g.State().enemiesKilled = 9;
+  ASSERT_TRUE(h.StepUntil([&] { frame(); return g.State().enemiesKilled >= 10 && g.State().enemies.empty(); }, 60 * 120))
+      << "kills " << g.State().enemiesKilled;
   h.StepUntil([&] { frame(); return false; }, 120);
   EXPECT_EQ(bossAtKills, -1) << "a boss came at " << bossAtKills << " kills";
 
   // One kill short of 25: the boss comes with the 25th.
-  ASSERT_TRUE(h.StepUntil([&] { frame(); return !g.enemies.empty(); }, 60 * 60));
-  g.enemiesKilled = 24;
-  ASSERT_TRUE(h.StepUntil([&] { frame(); return g.boss.has_value(); }, 60 * 120)) << "kills " << g.enemiesKilled;
+  ASSERT_TRUE(h.StepUntil([&] { frame(); return !g.State().enemies.empty(); }, 60 * 60));
+  g.State().enemiesKilled = 24;
+  ASSERT_TRUE(h.StepUntil([&] { frame(); return g.State().boss.has_value(); }, 60 * 120)) << "kills " << g.State().enemiesKilled;
   EXPECT_GE(bossAtKills, 25);
-  EXPECT_TRUE(g.enemies.empty());
+  EXPECT_TRUE(g.State().enemies.empty());
 }
 
 }  // namespace

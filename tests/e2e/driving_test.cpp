@@ -34,7 +34,7 @@ DriveResult DriveLevel(int level) {
   h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
   TankGame& game = *TankGame::instance;
   // The road stays clear: no spawn point is ever reached, so nothing blocks or shoots.
-  game.nextSpawnPosition = 1e9f;
+  game.State().nextSpawnPosition = 1e9f;
   TankContainer& tank = *game.playerTankContainer;
   const float startX = tank.GetNode()->Position().x;
   float lastWall = game.backBlockerContainer->Position().x;

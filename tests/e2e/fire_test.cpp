@@ -12,7 +12,7 @@ TEST(FirePad, HoldingFireLaunchesShellsFromThePlayersTank) {
   ASSERT_TRUE(h.StepUntilPlaying());
   h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
   TankGame& game = *TankGame::instance;
-  game.nextSpawnPosition = 1e9f;
+  game.State().nextSpawnPosition = 1e9f;
   auto* weapon = game.playerTankContainer->GetNode()->GetComponent<Weapon>();
   ASSERT_NE(weapon, nullptr);
   ASSERT_TRUE(h.PressButton("Fire Button", 5));

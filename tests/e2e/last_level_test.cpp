@@ -45,21 +45,21 @@ TEST(LastLevel, BeatingItsBossWrapsToTheFirstLevelAtTheNextStage) {
       if (g.playerTankContainer) g.playerTankContainer->CurrentHealth = g.playerTankContainer->GetStats().health;
     };
     // The stage's kills are counted as made; the enemies on the road are finished off.
-    ASSERT_TRUE(h.StepUntil([&] { keepPlaying(); return !g.enemies.empty(); }, 60 * 60))
-        << "running " << TankGame::Running << " begun " << g.PlayBegun() << " level "
+    ASSERT_TRUE(h.StepUntil([&] { keepPlaying(); return !g.State().enemies.empty(); }, 60 * 60))
+        << "running " << TankGame::running << " begun " << g.PlayBegun() << " level "
         << PlayerDataManager::GetSelectedLevel(GameMode::Adventure) << " x "
         << (g.playerTankContainer ? g.playerTankContainer->GetNode()->Position().x : -1.f);
-    g.enemiesKilled = g.nextBossKillCount;
+    g.State().enemiesKilled = g.State().nextBossKillCount;
     ASSERT_TRUE(h.StepUntil(
         [&] {
           keepPlaying();
-          for (Enemy& e : g.enemies)
+          for (Enemy& e : g.State().enemies)
             if (e.vehicleContainer) e.vehicleContainer->CurrentHealth = 0;
-          return g.boss && g.boss->vehicleContainer;
+          return g.State().boss && g.State().boss->vehicleContainer;
         },
         60 * 120));
     h.Step(30);
-    g.boss->vehicleContainer->CurrentHealth = 0;
+    g.State().boss->vehicleContainer->CurrentHealth = 0;
     ASSERT_TRUE(h.StepUntil(
         [&] {
           keepPlaying();

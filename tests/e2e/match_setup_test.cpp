@@ -10,7 +10,7 @@ TEST(MatchSetup, WithRunningFalseTheLevelIsBuiltAndNothingSpawnsUntilItIsSet) {
   data->SetSelectedLevel(1);
   test::AppHarness h(data);
   ASSERT_TRUE(h.StepUntil([&] { return !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 600));
-  TankGame::Running = false;
+  TankGame::running = false;
   h.Game().GetWorld().LoadSceneAdditive("Game");
   h.Step(30);
   ASSERT_NE(TankGame::instance, nullptr);
@@ -19,7 +19,7 @@ TEST(MatchSetup, WithRunningFalseTheLevelIsBuiltAndNothingSpawnsUntilItIsSet) {
   EXPECT_EQ(TankGame::SelectedLevel, 1);
   EXPECT_FALSE(TankGame::instance->playerTankContainer);
   EXPECT_FALSE(TankGame::instance->PlayBegun());
-  TankGame::Running = true;
+  TankGame::running = true;
   EXPECT_TRUE(h.StepUntilPlaying(120));
 }
 

@@ -13,7 +13,7 @@ TEST(MatchPickups, ADroppedHealthPackFallsOnThePlayerAndHealsIt) {
   test::AppHarness h(std::make_shared<SessionPlayerData>(false));
   ASSERT_TRUE(h.StepUntilPlaying());
   TankGame& game = *TankGame::instance;
-  game.nextSpawnPosition = 1e9f;  // no enemies on the road
+  game.State().nextSpawnPosition = 1e9f;  // no enemies on the road
   h.Step(60);
   TankContainer& tank = *game.playerTankContainer;
   const float full = tank.GetStats().health;
@@ -29,7 +29,7 @@ TEST(MatchPickups, WhatFallsBehindTheBackWallLeavesTheMatchAndTheZoneFollowsTheW
   test::AppHarness h(std::make_shared<SessionPlayerData>(false));
   ASSERT_TRUE(h.StepUntilPlaying());
   TankGame& game = *TankGame::instance;
-  game.nextSpawnPosition = 1e9f;
+  game.State().nextSpawnPosition = 1e9f;
   ASSERT_TRUE(h.PressButton("Right Button", 4));
   h.Step(60 * 12);  // far enough that the wall has moved up behind the tank
   h.ReleaseButton("Right Button", 4);

@@ -27,25 +27,25 @@ Played PlayUntilResults(test::AppHarness& h, bool keepAlive, int maxFrames) {
   p.ended = h.StepUntil(
       [&] {
         if (TankGame* g = TankGame::instance) {
-          if (keepAlive && g->playerTankContainer && g->Running)
+          if (keepAlive && g->playerTankContainer && g->running)
             g->playerTankContainer->CurrentHealth = g->playerTankContainer->GetStats().health;
-          if (const int drive = g->Running ? ScriptedPlayer::Drive(*g) : 0; drive != driving) {
+          if (const int drive = g->running ? ScriptedPlayer::Drive(*g) : 0; drive != driving) {
             if (driving > 0) h.ReleaseButton("Right Button", 4);
             if (driving < 0) h.ReleaseButton("Left Button", 4);
             if (drive > 0) h.PressButton("Right Button", 4);
             if (drive < 0) h.PressButton("Left Button", 4);
             driving = drive;
           }
-          if (const bool fire = g->Running && ScriptedPlayer::WantsToFire(*g); fire != firing) {
+          if (const bool fire = g->running && ScriptedPlayer::WantsToFire(*g); fire != firing) {
             firing = fire;
             if (fire) h.PressButton("Fire Button", 5);
             else h.ReleaseButton("Fire Button", 5);
           }
           // Kept frame by frame: the match's counters are what the results must show.
-          p.score = g->score;
-          p.coins = g->coinsGotten;
-          p.kills = g->enemiesKilled;
-          p.bossDefeated = p.bossDefeated || g->BossKilled;
+          p.score = g->State().score;
+          p.coins = g->State().coinsGotten;
+          p.kills = g->State().enemiesKilled;
+          p.bossDefeated = p.bossDefeated || g->State().bossKilled;
         }
         return GameEndMenu::instance && GameEndMenu::instance->GetNode()->ActiveInHierarchy();
       },
@@ -115,7 +115,7 @@ TEST(Results, BeatingTheBossClearsTheStageAdvancesTheLevelAndSaysSo) {
     EXPECT_FALSE(results.gameOverDiedContainer->ActiveSelf());
     EXPECT_EQ(results.scoreGotten, played.score);
     EXPECT_GT(played.kills, 0);
-    EXPECT_EQ(TankGame::instance->stagesCleared, 1);
+    EXPECT_EQ(TankGame::instance->State().stagesCleared, 1);
     EXPECT_EQ(PlayerDataManager::GetSelectedLevel(GameMode::Adventure), level + 1);
     ASSERT_TRUE(h.StepUntil([&] { return !results.ScoreRollRunning(); }, 60 * 10));
     h.SaveScreenshot("results_boss_defeated.png");

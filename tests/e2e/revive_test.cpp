@@ -18,10 +18,10 @@ struct ReviveStandIn {
     id = TankGame::OnGameEnd.Subscribe([this](TankGame* g, GameMode) -> Routine {
       ++gameEnds;
       if (g->playerTankContainer && g->playerTankContainer->CurrentHealth > 0) co_return;
-      if (!g->ReviveTried) {
+      if (!g->State().reviveTried) {
         ++offers;
-        g->ReviveTried = true;
-        g->ReviveUsed = true;
+        g->State().reviveTried = true;
+        g->State().reviveUsed = true;
       }
       co_await Wait::NextFrame();
     });
@@ -40,18 +40,18 @@ TEST(Revive, ARevivedTankThatDiesAgainEndsTheMatchWithoutASecondOffer) {
   test::ScriptedThumbs thumbs(h);
   TankGame& g = *TankGame::instance;
   // Some play first, so there is a road of enemies to clear.
-  ASSERT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return !g.enemies.empty(); }, 60 * 60));
+  ASSERT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return !g.State().enemies.empty(); }, 60 * 60));
   thumbs.Lift();
   const float wreckX = g.playerTankContainer->GetNode()->Position().x;
   g.playerTankContainer->CurrentHealth = 0;
 
   // First death: one offer, taken; play goes on with a new tank to the right of the wreck.
-  ASSERT_TRUE(h.StepUntil([&] { return g.Running && g.AllLivesUsed && g.playerTankContainer; }, 60 * 5));
+  ASSERT_TRUE(h.StepUntil([&] { return TankGame::running && g.State().allLivesUsed && g.playerTankContainer; }, 60 * 5));
   EXPECT_EQ(hud.gameEnds, 1);
   EXPECT_EQ(hud.offers, 1);
-  EXPECT_TRUE(g.AllLivesUsed);
+  EXPECT_TRUE(g.State().allLivesUsed);
   EXPECT_FALSE(ResultsShown());
-  EXPECT_TRUE(g.enemies.empty()) << "the road is cleared for the revived tank";
+  EXPECT_TRUE(g.State().enemies.empty()) << "the road is cleared for the revived tank";
   TankContainer& revived = *g.playerTankContainer;
   EXPECT_NEAR(revived.GetNode()->Position().x, wreckX + 5, 1.5f);
   const float full = revived.GetStats().health;
@@ -65,11 +65,11 @@ TEST(Revive, ARevivedTankThatDiesAgainEndsTheMatchWithoutASecondOffer) {
   ASSERT_TRUE(h.StepUntil(ResultsShown, 60 * 10));
   EXPECT_EQ(hud.gameEnds, 2);
   EXPECT_EQ(hud.offers, 1) << "no second offer";
-  EXPECT_TRUE(g.ReviveUsed);
-  EXPECT_FALSE(TankGame::Running);
+  EXPECT_TRUE(g.State().reviveUsed);
+  EXPECT_FALSE(TankGame::running);
   EXPECT_TRUE(GameEndMenu::instance->gameOverDiedContainer->ActiveSelf());
   EXPECT_FALSE(GameEndMenu::instance->gameOverBossDefeatedContainer->ActiveSelf());
-  EXPECT_EQ(GameEndMenu::instance->scoreGotten, g.score);
+  EXPECT_EQ(GameEndMenu::instance->scoreGotten, g.State().score);
 }
 
 }  // namespace

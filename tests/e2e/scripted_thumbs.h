@@ -20,7 +20,7 @@ class ScriptedThumbs {
     if (!g) return;
     if (keepAlive && g->playerTankContainer && g->playerTankContainer->CurrentHealth > 0)
       g->playerTankContainer->CurrentHealth = g->playerTankContainer->GetStats().health;
-    const int drive = g->Running && g->playerTankContainer ? ScriptedPlayer::Drive(*g) : 0;
+    const int drive = g->running && g->playerTankContainer ? ScriptedPlayer::Drive(*g) : 0;
     if (drive != driving_) {
       if (driving_ > 0) h_.ReleaseButton("Right Button", 4);
       if (driving_ < 0) h_.ReleaseButton("Left Button", 4);
@@ -28,7 +28,7 @@ class ScriptedThumbs {
       if (drive < 0) h_.PressButton("Left Button", 4);
       driving_ = drive;
     }
-    const bool fire = g->Running && g->playerTankContainer && ScriptedPlayer::WantsToFire(*g);
+    const bool fire = g->running && g->playerTankContainer && ScriptedPlayer::WantsToFire(*g);
     if (fire != firing_) {
       firing_ = fire;
       if (fire) h_.PressButton("Fire Button", 5);
@@ -53,10 +53,10 @@ class ScriptedThumbs {
 inline bool StartMatch(AppHarness& h, GameMode mode) {
   if (!h.StepUntil([&] { return h.IsActive("Main Menu") && !LoadingScreen::IsLoading(); }, 60 * 20)) return false;
   ShellPlayerData::Get().SetSelectedGameMode(mode);
-  TankGame::Running = true;
+  TankGame::running = true;
   LoadingScreen::ReloadGame([] {
     MatchShell::Get().ShowMainMenu(false);
-    TankGame::Running = true;
+    TankGame::running = true;
   });
   return h.StepUntilPlaying() && h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
 }

@@ -17,7 +17,7 @@ TEST(Startup, FirstEverStartRunsTwoPassesIntoAnAdventureMatchWithTheMenuHidden) 
   ASSERT_TRUE(h.StepUntilPlaying());
   EXPECT_EQ(LoadingScreen::PassCount(), 2);
   EXPECT_EQ(h.Data().SelectedGameMode(), GameMode::Adventure);
-  EXPECT_TRUE(TankGame::Running);
+  EXPECT_TRUE(TankGame::running);
   EXPECT_FALSE(h.Data().AppJustStarted());
   // The second pass's completion hides the main menu; the in-game controls show.
   h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
@@ -62,9 +62,9 @@ TEST(Startup, ReloadGameDuringAPassChangesNothing) {
   h.Step(3);
   ASSERT_TRUE(LoadingScreen::IsLoading());
   bool ran = false;
-  TankGame::Running = true;  // would load "Game" if the call were taken
+  TankGame::running = true;  // would load "Game" if the call were taken
   LoadingScreen::ReloadGame([&] { ran = true; });
-  TankGame::Running = false;
+  TankGame::running = false;
   ASSERT_TRUE(h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 600));
   h.Step(60);
   EXPECT_FALSE(ran);
@@ -142,7 +142,7 @@ TEST(ArenaWait, CancelReturnsToTheMainMenuWithTheArenaModeStillSelected) {
   test::AppHarness h(std::make_shared<SessionPlayerData>(true));
   ASSERT_TRUE(h.StepUntil([&] { return !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 600));
   h.Data().SetSelectedGameMode(GameMode::Arena);
-  TankGame::Running = true;
+  TankGame::running = true;
   LoadingScreen::ReloadGame([] {});
   h.Step(120);
   EXPECT_TRUE(LoadingScreen::IsLoading()) << "no backend: still waiting";
@@ -152,7 +152,7 @@ TEST(ArenaWait, CancelReturnsToTheMainMenuWithTheArenaModeStillSelected) {
   ASSERT_TRUE(h.ClickButton("Cancel Button"));
   ASSERT_TRUE(h.StepUntil([&] { return LoadingScreen::PassCount() == 3 && !LoadingScreen::IsLoading(); }, 600));
   EXPECT_EQ(h.Data().SelectedGameMode(), GameMode::Arena);
-  EXPECT_FALSE(TankGame::Running);
+  EXPECT_FALSE(TankGame::running);
   EXPECT_FALSE(h.Game().GetWorld().IsLoaded("Game"));
   EXPECT_TRUE(h.IsActive("Main Menu"));
 }

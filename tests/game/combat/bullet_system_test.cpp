@@ -158,12 +158,12 @@ TEST_F(BulletTest, ShellsGoBackToTheirOwnPoolAndFiringStopsCreatingObjects) {
 TEST_F(BulletTest, InvinciblePlayerTakesNoShellDamageForItsSeconds) {
   Run(0.1f);
   destruction->StartRoutine(destruction->PlayerInvincible(0.5f));
-  EXPECT_TRUE(match.invincible);
+  EXPECT_TRUE(match.state.playerInvincible);
   Launch(1, nullptr, {-4, 0.5f}, {20, 0});
   driver.RunUntil([&] { return bullets->LiveCount() == 0; }, 120);
   EXPECT_EQ(player->CurrentHealth, 100);
   Run(0.5f);
-  EXPECT_FALSE(match.invincible);
+  EXPECT_FALSE(match.state.playerInvincible);
   Launch(1, nullptr, {-4, 0.5f}, {20, 0});
   driver.RunUntil([&] { return bullets->LiveCount() == 0; }, 120);
   EXPECT_LT(player->CurrentHealth, 100);

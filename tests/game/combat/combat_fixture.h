@@ -33,8 +33,8 @@ struct TestMatch : CombatMatch {
   Node* matchNode = nullptr;
   Vec2 shake, offset;
   Node* followed = nullptr;
-  int score = 0, coins = 0, stages = 0, scoreEvents = 0, animatedCoins = 0;
-  bool invincible = false;
+  MatchState state;
+  int scoreEvents = 0, animatedCoins = 0;
 
   GameMode Mode() const override { return mode; }
   const Level& CurrentLevel() const override { return level; }
@@ -46,12 +46,10 @@ struct TestMatch : CombatMatch {
   void AddCameraShake(Vec2 a) override { shake += a; }
   void AddCameraOffset(Vec2 a) override { offset += a; }
   void FollowWithCamera(Node* n) override { followed = n; }
-  int& Score() override { return score; }
-  int& CoinsGotten() override { return coins; }
-  int& StagesCleared() override { return stages; }
+  MatchState& State() override { return state; }
+  const MatchState& State() const override { return state; }
   void ScoreAdded(int) override { ++scoreEvents; }
   void AnimateGameCoins(int c, Node*) override { animatedCoins += c; }
-  bool& PlayerInvincibleFlag() override { return invincible; }
 };
 
 /// A real application and physics world with a flat ground, the shipped configuration and

@@ -43,18 +43,18 @@ TEST_F(DestructionTest, KillsPayPerMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode) * 10 + c.stagesCleared);
     match.mode = c.mode;
-    match.stages = c.stagesCleared;
-    match.score = match.coins = 0;
+    match.state.stagesCleared = c.stagesCleared;
+    match.state.score = match.state.coinsGotten = 0;
     enemyType.scoreReward = c.reward;
     Vehicle* e = Enemy("E", 10);
     int coinsBefore = PlayerDataManager::GetCoins(), xpBefore = PlayerDataManager::GetXP();
     destruction->AddScore(*e);
-    EXPECT_EQ(match.coins, c.coins);
-    EXPECT_EQ(match.score, c.points);
+    EXPECT_EQ(match.state.coinsGotten, c.coins);
+    EXPECT_EQ(match.state.score, c.points);
     EXPECT_EQ(PlayerDataManager::GetCoins() - coinsBefore, c.coins);
     EXPECT_EQ(PlayerDataManager::GetXP() - xpBefore, c.points);
     if (c.mode == GameMode::BossRush) {
-      EXPECT_EQ(match.stages, c.stagesCleared + 1);
+      EXPECT_EQ(match.state.stagesCleared, c.stagesCleared + 1);
     }
     match.enemyVehicles.clear();
     match.enemySettings.clear();
@@ -91,9 +91,9 @@ TEST_F(DestructionTest, CrowdedScrapFadesOnItsFirstBounceOrAtOnce) {
     Run(3);  // thrown up, landed
     for (Scrap* s : pieces) EXPECT_TRUE(s->IsFadingOut);
     // Destroyed twice in one frame: paid and blown apart once.
-    int score = match.score;
+    int score = match.state.score;
     destruction->DestroyVehicle(*e, 1, false);
-    EXPECT_EQ(match.score, score);
+    EXPECT_EQ(match.state.score, score);
     match.enemyVehicles.clear();
     match.enemySettings.clear();
   }
@@ -159,7 +159,7 @@ TEST_F(DestructionTest, PickupsFromTheirTemplates) {
   Run(1.5f);
   EXPECT_FALSE(coinRef);
   EXPECT_TRUE(rivalCoinRef);
-  EXPECT_EQ(match.coins, 1);
+  EXPECT_EQ(match.state.coinsGotten, 1);
   EXPECT_NEAR(rival->CurrentHealth, 140, 1e-2f);
   EXPECT_EQ(p->CurrentHealth, 100);
   Run(2.5f);

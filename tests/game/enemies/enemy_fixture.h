@@ -46,12 +46,7 @@ class FakeMatch : public EnemyMatch, public VehicleWorld {
   GameMode mode = GameMode::Adventure;
   bool lowEnd = false;
   bool running = true;
-  std::vector<Enemy> enemies;
-  std::optional<Enemy> boss;
-  std::vector<int> counts;
-  int spawned = 0, killed = 0, nextBoss = 5, stages = 0, lastBoss = -1, rushCounter = 0, score = 0, coins = 0;
-  float difficulty = 1, nextSpawn = 0;
-  bool justCoins = false, rushStarted = false, bossKilled = false, reviveUsed = false, allLivesUsed = false;
+  MatchState state;
   float backWall = -1000;
   Node* root = nullptr;
   Ref<Vehicle> player;
@@ -70,27 +65,14 @@ class FakeMatch : public EnemyMatch, public VehicleWorld {
   std::function<void()> onGameEnd;
   std::function<Vehicle*(Vec3)> respawn;
 
+  FakeMatch() { state.nextBossKillCount = 5; }
+
   GameMode Mode() const override { return mode; }
   bool LowEndDevice() const override { return lowEnd; }
-  bool& RunningFlag() override { return running; }
-  std::vector<Enemy>& Enemies() override { return enemies; }
-  std::optional<Enemy>& BossSlot() override { return boss; }
-  std::vector<int>& EnemyCountByType() override { return counts; }
-  int& EnemiesSpawned() override { return spawned; }
-  int& EnemiesKilled() override { return killed; }
-  int& NextBossKillCount() override { return nextBoss; }
-  int& StagesCleared() override { return stages; }
-  float& StageDifficultyMultiplier() override { return difficulty; }
-  float& NextSpawnPosition() override { return nextSpawn; }
-  bool& JustSpawnedCoinsFlag() override { return justCoins; }
-  int& LastBoss() override { return lastBoss; }
-  int& BossRushCounter() override { return rushCounter; }
-  bool& BossRushStartedFlag() override { return rushStarted; }
-  int& Score() override { return score; }
-  int& CoinsGotten() override { return coins; }
-  bool& BossKilledFlag() override { return bossKilled; }
-  bool& ReviveUsedFlag() override { return reviveUsed; }
-  bool& AllLivesUsedFlag() override { return allLivesUsed; }
+  MatchState& State() override { return state; }
+  const MatchState& State() const override { return state; }
+  bool Running() const override { return running; }
+  void SetRunning(bool r) override { running = r; }
   Vehicle* PlayerVehicle() const override { return player.Get(); }
   Node* MatchNode() override { return root; }
   float GetGroundHeight(float, bool) override { return 0; }
@@ -200,7 +182,7 @@ class EnemyTest : public ::testing::Test {
     app.GetWorld().CreateScene("Test");
     physics.SetGravity({0, -6.93f});
     Variables::SetInstance(vars);
-    match.counts.assign(vars->enemies.size(), 0);
+    match.state.enemyCountByType.assign(vars->enemies.size(), 0);
     match.root = Node::Create("Match");
     director = match.root->AddComponent<EnemyDirector>();
     director->match = &match;

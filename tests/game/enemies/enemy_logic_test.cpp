@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "game/enemies/enemy.h"
+#include "game/combat/enemy.h"
 #include "tests/game/enemies/enemy_fixture.h"
 
 namespace vt::test {
@@ -30,7 +30,7 @@ class EnemyLogicTest : public EnemyTest {
   /// One enemy of type `type` at `x`, with its routine started.
   ProbeVehicle* Spawn(int type, float x) {
     ProbeVehicle* v = Probe({x, 0, 0}, match.root);
-    match.enemies.push_back(Enemy{&vars->enemies[static_cast<size_t>(type)], v, false, 0, type});
+    match.state.enemies.push_back(Enemy{&vars->enemies[static_cast<size_t>(type)], v, false, 0, type});
     v->StartRoutine(EnemyDirector::EnemyLogic(&match, Ref<Vehicle>(v), 0));
     return v;
   }
@@ -46,17 +46,17 @@ TEST_F(EnemyLogicTest, HeldFireUntilSeen) {
     ProbeVehicle* jeep = Spawn(1, 26);
     Run(3);
     EXPECT_EQ(jeep->shots > 0, !mustBeSeen) << "must be seen: " << mustBeSeen;
-    EXPECT_EQ(match.enemies.back().hasBeenInView, false);
+    EXPECT_EQ(match.state.enemies.back().hasBeenInView, false);
     if (mustBeSeen) {
       // Within 22 units of the player it is seen and opens fire.
       MovePlayerTo(5);
       Run(3);
-      EXPECT_TRUE(match.enemies.back().hasBeenInView);
+      EXPECT_TRUE(match.state.enemies.back().hasBeenInView);
       EXPECT_GT(jeep->shots, 0);
     }
     Destroy(jeep->GetNode());
     RunFrames(1);
-    match.enemies.clear();
+    match.state.enemies.clear();
     MovePlayerTo(0);
   }
 }
@@ -87,7 +87,7 @@ TEST_F(EnemyLogicTest, AimSearchTurnsToTheBestOfFourAnglesOverHalfTheAimTime) {
   Run(0.3f);
   EXPECT_EQ(tank->shots, 1);
   Run(0.1f);  // the shot's duration, then the next shot of the pattern
-  EXPECT_EQ(match.enemies[0].currentShot, 1);
+  EXPECT_EQ(match.state.enemies[0].currentShot, 1);
 }
 
 TEST_F(EnemyLogicTest, NoShotWhenEveryAngleMisses) {
@@ -95,7 +95,7 @@ TEST_F(EnemyLogicTest, NoShotWhenEveryAngleMisses) {
   ProbeVehicle* tank = Spawn(0, 12);
   Run(3);
   EXPECT_EQ(tank->shots, 0);
-  EXPECT_EQ(match.enemies[0].currentShot, 0);
+  EXPECT_EQ(match.state.enemies[0].currentShot, 0);
 }
 
 TEST_F(EnemyLogicTest, CannonsOutOfViewDoNotShoot) {
@@ -123,7 +123,7 @@ TEST_F(EnemyLogicTest, DistanceKeeping) {
     EXPECT_FLOAT_EQ(jeep->lastMovement, c.movement) << c.enemyX << " vs " << c.playerX;
     Destroy(jeep->GetNode());
     RunFrames(1);
-    match.enemies.clear();
+    match.state.enemies.clear();
   }
 }
 

@@ -10,14 +10,14 @@ class LevelEndTest : public EnemyTest {
   void PutBoss(int type, float health) {
     ProbeVehicle* v = Probe({30, 0, 0}, match.root);
     v->CurrentHealth = health;
-    match.boss = Enemy{&vars->enemies[static_cast<size_t>(type)], v, false, 0, type};
-    match.counts[static_cast<size_t>(type)] = 1;
+    match.state.boss = Enemy{&vars->enemies[static_cast<size_t>(type)], v, false, 0, type};
+    match.state.enemyCountByType[static_cast<size_t>(type)] = 1;
   }
 };
 
 TEST_F(LevelEndTest, DyingWithoutReviveShowsScoreAndCoins) {
-  match.score = 120;
-  match.coins = 33;
+  match.state.score = 120;
+  match.state.coinsGotten = 33;
   TankPrefs::SetInt("xp", 500);
   match.player->CurrentHealth = 0;
   StartEnd();
@@ -35,29 +35,29 @@ TEST_F(LevelEndTest, DyingWithoutReviveShowsScoreAndCoins) {
 }
 
 TEST_F(LevelEndTest, OneReviveAMatchThenTheSecondDeathEndsIt) {
-  match.onGameEnd = [this] { match.reviveUsed = true; };  // the player always accepts
+  match.onGameEnd = [this] { match.state.reviveUsed = true; };  // the player always accepts
   match.respawn = [this](Vec3 at) -> Vehicle* {
     ProbeVehicle* v = Probe(at, match.root);
     match.player = v;
     return v;
   };
   PutBoss(2, 100);
-  match.enemies.push_back(Enemy{&vars->enemies[0], Probe({12, 0, 0}, match.root), false, 0, 0});
-  match.counts[0] = 1;
+  match.state.enemies.push_back(Enemy{&vars->enemies[0], Probe({12, 0, 0}, match.root), false, 0, 0});
+  match.state.enemyCountByType[0] = 1;
   match.player->GetNode()->SetPosition({10, 0, 0});
   match.player->CurrentHealth = 0;
   StartEnd();
   RunFrames(2);
   EXPECT_TRUE(match.running);
-  EXPECT_TRUE(match.allLivesUsed);
+  EXPECT_TRUE(match.state.allLivesUsed);
   EXPECT_EQ(match.respawns, 1);
   EXPECT_FALSE(match.results);
-  EXPECT_TRUE(match.enemies.empty());
-  EXPECT_EQ(match.counts[0], 0);
+  EXPECT_TRUE(match.state.enemies.empty());
+  EXPECT_EQ(match.state.enemyCountByType[0], 0);
   EXPECT_FLOAT_EQ(match.player->GetNode()->Position().x, 15);
   EXPECT_FLOAT_EQ(match.player->CurrentHealth, 100 * 0.01f * 0.5f);
-  EXPECT_FLOAT_EQ(match.boss->vehicleContainer->GetNode()->Position().x, 70);
-  EXPECT_FLOAT_EQ(match.boss->vehicleContainer->GetNode()->Position().y, 15);
+  EXPECT_FLOAT_EQ(match.state.boss->vehicleContainer->GetNode()->Position().x, 70);
+  EXPECT_FLOAT_EQ(match.state.boss->vehicleContainer->GetNode()->Position().y, 15);
 
   match.player->CurrentHealth = 0;
   StartEnd();
@@ -70,19 +70,19 @@ TEST_F(LevelEndTest, OneReviveAMatchThenTheSecondDeathEndsIt) {
 
 TEST_F(LevelEndTest, ClassicBossRestartsTheStageWithTheNextKillCount) {
   match.mode = GameMode::Classic;
-  match.killed = 10;
-  match.nextBoss = 10;
+  match.state.enemiesKilled = 10;
+  match.state.nextBossKillCount = 10;
   PutBoss(2, 0);
   StartEnd();
   RunFrames(2);
-  EXPECT_EQ(match.stages, 1);
-  EXPECT_EQ(match.score, 150);
-  EXPECT_FALSE(match.boss);
-  EXPECT_EQ(match.counts[2], 0);
+  EXPECT_EQ(match.state.stagesCleared, 1);
+  EXPECT_EQ(match.state.score, 150);
+  EXPECT_FALSE(match.state.boss);
+  EXPECT_EQ(match.state.enemyCountByType[2], 0);
   Run(4);
   EXPECT_TRUE(match.running);
-  EXPECT_EQ(match.killed, 0);
-  EXPECT_EQ(match.nextBoss, 25);
+  EXPECT_EQ(match.state.enemiesKilled, 0);
+  EXPECT_EQ(match.state.nextBossKillCount, 25);
   EXPECT_EQ(match.gameBegins, 1);
   EXPECT_FALSE(match.results);
 }
@@ -94,14 +94,14 @@ TEST_F(LevelEndTest, TheLastAdventureLevelWrapsToTheFirstAtAHigherStage) {
   for (const Case& c : {Case{0, 2, 1, 2}, Case{1, 2, 0, 3}}) {
     PlayerDataManager::SetSelectedLevel(c.level, GameMode::Adventure);
     PlayerDataManager::SetCurrentStage(c.stage);
-    match.stages = c.stage;
-    match.score = 0;
+    match.state.stagesCleared = c.stage;
+    match.state.score = 0;
     match.results.reset();
     PutBoss(3, 0);
     StartEnd();
     Run(2);
-    EXPECT_TRUE(match.bossKilled);
-    EXPECT_EQ(match.score, 200 * (c.stage + 1));
+    EXPECT_TRUE(match.state.bossKilled);
+    EXPECT_EQ(match.state.score, 200 * (c.stage + 1));
     ASSERT_TRUE(match.results);
     EXPECT_TRUE(match.results->bossDefeated);
     EXPECT_EQ(PlayerDataManager::GetSelectedLevel(GameMode::Adventure), c.nextLevel);
@@ -111,19 +111,19 @@ TEST_F(LevelEndTest, TheLastAdventureLevelWrapsToTheFirstAtAHigherStage) {
 
 TEST_F(LevelEndTest, BossRushGoesOnToTheNextBoss) {
   match.mode = GameMode::BossRush;
-  match.nextBoss = 0;
+  match.state.nextBossKillCount = 0;
   PutBoss(3, 0);
   StartEnd();
   Run(4);
   EXPECT_TRUE(match.running);
-  EXPECT_FALSE(match.bossKilled);
-  EXPECT_EQ(match.score, 0);  // the kill itself pays through the destruction
+  EXPECT_FALSE(match.state.bossKilled);
+  EXPECT_EQ(match.state.score, 0);  // the kill itself pays through the destruction
   EXPECT_FALSE(match.results);
   // The next boss arrives through the spawn schedule.
   director->UpdateEnemies();
   Run(1.6f);
-  ASSERT_TRUE(match.boss && match.boss->vehicleContainer);
-  EXPECT_EQ(match.boss->typeIndex, vars->bossSpawnOrder[0]);
+  ASSERT_TRUE(match.state.boss && match.state.boss->vehicleContainer);
+  EXPECT_EQ(match.state.boss->typeIndex, vars->bossSpawnOrder[0]);
 }
 
 TEST(Leaderboards, PerMode) {

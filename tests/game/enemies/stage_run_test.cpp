@@ -21,31 +21,28 @@ class StageMatch : public FakeMatch, public CombatMatch {
  public:
   BulletSystem* bullets = nullptr;
   VehicleDestruction* destruction = nullptr;
-  bool invincible = false;
 
   GameMode Mode() const override { return FakeMatch::Mode(); }
   bool LowEndDevice() const override { return false; }
   const Level& CurrentLevel() const override { return Variables::instance().CurrentLevel(); }
   Vehicle* PlayerVehicle() const override { return FakeMatch::PlayerVehicle(); }
-  int EnemyCount() const override { return static_cast<int>(enemies.size()) + (boss ? 1 : 0); }
+  MatchState& State() override { return state; }
+  const MatchState& State() const override { return state; }
+  int EnemyCount() const override { return static_cast<int>(state.enemies.size()) + (state.boss ? 1 : 0); }
   Vehicle* EnemyVehicle(int i) const override {
-    if (i < static_cast<int>(enemies.size())) return enemies[static_cast<size_t>(i)].vehicleContainer.Get();
-    return boss ? boss->vehicleContainer.Get() : nullptr;
+    if (i < static_cast<int>(state.enemies.size())) return state.enemies[static_cast<size_t>(i)].vehicleContainer.Get();
+    return state.boss ? state.boss->vehicleContainer.Get() : nullptr;
   }
   const EnemyTank* EnemySettings(int i) const override {
-    if (i < static_cast<int>(enemies.size())) return enemies[static_cast<size_t>(i)].settings;
-    return boss ? boss->settings : nullptr;
+    if (i < static_cast<int>(state.enemies.size())) return state.enemies[static_cast<size_t>(i)].settings;
+    return state.boss ? state.boss->settings : nullptr;
   }
   Node* MatchNode() override { return root; }
   void AddCameraShake(Vec2) override {}
   void AddCameraOffset(Vec2) override {}
   void FollowWithCamera(Node*) override {}
-  int& Score() override { return score; }
-  int& CoinsGotten() override { return coins; }
-  int& StagesCleared() override { return stages; }
   void ScoreAdded(int) override {}
   void AnimateGameCoins(int, Node*) override {}
-  bool& PlayerInvincibleFlag() override { return invincible; }
   void ArmEnemy(Vehicle& v, Enemy& record, int index) override { EnemyMatch::ArmEnemy(v, record, index); }
   bool IsFiring(const Vehicle& v) const override { return EnemyMatch::IsFiring(v); }
   float PredictMiss(const BulletDefinition& d, Vec3 s, Vec3 dir, int mask, Vehicle* t) override {
@@ -123,10 +120,10 @@ class StageRun : public ::testing::Test {
 
     StageMatch match;
     match.root = Node::Create("Match");
-    match.counts.assign(vars->enemies.size(), 0);
-    match.nextBoss = EnemyDirector::GetBossKillCount(GameMode::Adventure, 0);
-    match.difficulty = 1 + vars->stageDifficultyAddition;
-    match.nextSpawn = vars->GetRandomEnemySpawnOffset(0) + 10;
+    match.state.enemyCountByType.assign(vars->enemies.size(), 0);
+    match.state.nextBossKillCount = EnemyDirector::GetBossKillCount(GameMode::Adventure, 0);
+    match.state.stageDifficultyMultiplier = 1 + vars->stageDifficultyAddition;
+    match.state.nextSpawnPosition = vars->GetRandomEnemySpawnOffset(0) + 10;
     match.bullets = match.root->AddComponent<BulletSystem>();
     std::vector<const BulletDefinition*> defs;
     for (const Tank& t : vars->tanks) defs.push_back(&t.bullet);
@@ -164,7 +161,7 @@ class StageRun : public ::testing::Test {
       director->UpdateEnemies();
       if (ending) continue;
       const bool playerDead = !match.player || match.player->CurrentHealth <= 0;
-      const bool bossDead = match.boss && match.boss->vehicleContainer && match.boss->vehicleContainer->CurrentHealth <= 0;
+      const bool bossDead = match.state.boss && match.state.boss->vehicleContainer && match.state.boss->vehicleContainer->CurrentHealth <= 0;
       if (playerDead || bossDead) {
         ending = true;
         end->StartRoutine(end->EndLevel());
@@ -173,8 +170,8 @@ class StageRun : public ::testing::Test {
     }
     r.bossDefeated = match.results && match.results->bossDefeated;
     r.died = match.results && !match.results->bossDefeated;
-    r.kills = match.killed;
-    r.spawned = match.spawned;
+    r.kills = match.state.enemiesKilled;
+    r.spawned = match.state.enemiesSpawned;
     if (match.player) {
       r.distance = match.player->GetNode()->Position().x;
       if (auto* pw = match.player->GetNode()->GetComponent<Weapon>()) r.shells = pw->projectilesLaunched;
@@ -184,7 +181,7 @@ class StageRun : public ::testing::Test {
                   match.player && match.player->GetNode()->GetComponent<Weapon>()
                       ? match.player->GetNode()->GetComponent<Weapon>()->projectilesLaunched : -1,
                   match.player ? match.player->GetNode()->Position().x : -1.f,
-                  match.player ? match.player->CurrentHealth : -1.f, match.spawned, match.nextSpawn, match.boss ? 1 : 0);
+                  match.player ? match.player->CurrentHealth : -1.f, match.state.enemiesSpawned, match.state.nextSpawnPosition, match.state.boss ? 1 : 0);
     Destroy(match.root);
     Destroy(ground);
     driver.RunFrames(1);

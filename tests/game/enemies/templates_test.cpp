@@ -145,7 +145,7 @@ TEST_F(EnemyScreenshots, InAction) {
   Shelf(0, 0, 200);
   Variables::SetInstance(std::make_shared<Variables>(shipped));
   director->vehicleFactory = nullptr;  // the real templates
-  match.counts.assign(shipped.enemies.size(), 0);
+  match.state.enemyCountByType.assign(shipped.enemies.size(), 0);
   match.player->GetNode()->SetPosition({0, 0.5f, 0});
   auto spawn = [&](const char* name, float x) {
     for (size_t i = 0; i < shipped.enemies.size(); ++i)
@@ -156,7 +156,7 @@ TEST_F(EnemyScreenshots, InAction) {
         record.vehicleContainer = v;
         v->SetStats(shipped.enemies[i].stats);
         match.EnemyMatch::ArmEnemy(*v, record, static_cast<int>(i + shipped.tanks.size()));  // the real weapon
-        match.enemies.push_back(record);
+        match.state.enemies.push_back(record);
         v->StartRoutine(EnemyDirector::EnemyLogic(&match, Ref<Vehicle>(v), 0));
         return v;
       }
@@ -186,7 +186,7 @@ TEST_F(EnemyScreenshots, InAction) {
 TEST_F(EnemyScreenshots, BossFight) {
   Shelf(0, 0, 200);
   Variables::SetInstance(std::make_shared<Variables>(shipped));
-  match.counts.assign(shipped.enemies.size(), 0);
+  match.state.enemyCountByType.assign(shipped.enemies.size(), 0);
   Destroy(match.player->GetNode());
   TankContainer* player = VehicleTemplates::Instantiate("vehicles/tank0", {0, 1}, match.root);
   ASSERT_NE(player, nullptr);
@@ -199,8 +199,8 @@ TEST_F(EnemyScreenshots, BossFight) {
   ASSERT_NE(boss, nullptr);
   boss->world = &match;
   boss->SetStats(shipped.enemies[goliath].stats);
-  match.boss = Enemy{&shipped.enemies[goliath], boss, true, 0, goliath};
-  match.EnemyMatch::ArmEnemy(*boss, *match.boss, goliath + static_cast<int>(shipped.tanks.size()));
+  match.state.boss = Enemy{&shipped.enemies[goliath], boss, true, 0, goliath};
+  match.EnemyMatch::ArmEnemy(*boss, *match.state.boss, goliath + static_cast<int>(shipped.tanks.size()));
   boss->StartRoutine(EnemyDirector::EnemyLogic(&match, Ref<Vehicle>(boss), 0));
   // The miss distance of a shell from the muzzle along the direction, landing at the height of
   // the player's hull on flat ground, as the prediction would give it.

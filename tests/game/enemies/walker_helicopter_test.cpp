@@ -60,12 +60,12 @@ TEST_F(WalkerTest, SlowedByAnOrdinaryTankButStoppedByTheBoss) {
   for (const Case& c : cases) {
     Walker* w = MakeWalker(0);
     ProbeVehicle* tank = Probe({-1.5f, 0.5f, 0});
-    if (c.boss) match.boss = Enemy{&vars->enemies[2], tank, false, 0, 2};
+    if (c.boss) match.state.boss = Enemy{&vars->enemies[2], tank, false, 0, 2};
     w->AddContact(tank);
     w->AddContact(tank);  // listed once
     EXPECT_EQ(w->activeCollisions.size(), 1u);
     EXPECT_NEAR(Step(w, c.movement), c.expected, 1e-5) << "boss " << c.boss << " movement " << c.movement;
-    match.boss.reset();
+    match.state.boss.reset();
   }
 }
 

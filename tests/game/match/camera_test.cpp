@@ -86,7 +86,7 @@ TEST(MatchCamera, InTheArenaItWaitsForTheIntro) {
   rig.target->SetPosition({10, 0, 0});
   rig.m.game->UpdateCamera();
   EXPECT_EQ(rig.m.game->cameraContainer->Position().x, 0);
-  rig.m.game->arenaIntroDone = true;
+  rig.m.game->State().arenaIntroDone = true;
   rig.m.game->UpdateCamera();
   EXPECT_EQ(rig.m.game->cameraContainer->Position().x, 10);
 }

@@ -109,11 +109,11 @@ TEST(ArenaResume, ALongPauseAbandonsAnArenaMatchAShortOneDoesNot) {
     double now = 1000;
     TankGame::realClock = [&] { return now; };
     m.data->SetSelectedGameMode(c.mode);
-    TankGame::Running = true;
+    TankGame::running = true;
     m.game->OnApplicationPause(true);
     now += c.pausedSeconds;
     m.game->OnApplicationPause(false);
-    EXPECT_EQ(TankGame::Running, c.stillRunning) << c.pausedSeconds;
+    EXPECT_EQ(TankGame::running, c.stillRunning) << c.pausedSeconds;
     if (!c.stillRunning) {
       EXPECT_EQ(m.data->SelectedGameMode(), GameMode::Adventure);
     }

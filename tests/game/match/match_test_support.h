@@ -45,7 +45,7 @@ struct BareMatch {
     game->groundGenerationSettings = variables.adventureGenerationSettings;
   }
   ~BareMatch() {
-    TankGame::Running = false;
+    TankGame::running = false;
     ShellPlayerData::Set(nullptr);
   }
 };
