@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   vt::GameAppOptions options;
   options.backend = vt::RenderBackend::Window;
   options.pumpEvents = true;
+  options.audioDevice = true;
   options.fullscreen = fullscreen && !windowed;
   options.dataDir = dataDir;
   options.language = lang;

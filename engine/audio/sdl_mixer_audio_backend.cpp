@@ -92,6 +92,12 @@ class SdlMixerAudioBackend final : public AudioBackend {
   void MixVoice(Voice& v, size_t frames) {
     if (!v.active || v.paused || !v.clip) return;
     const AudioClip& clip = *v.clip;
+    // A clip still being synthesised: a loop waits for it and starts from its beginning, a
+    // one-shot is skipped (a shot heard late is worse than none).
+    if (!clip.Ready()) {
+      if (!v.loop) v.active = false;
+      return;
+    }
     const float* data = clip.Samples().data();
     size_t clipFrames = clip.Frames();
     int ch = clip.Channels();

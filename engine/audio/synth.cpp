@@ -307,26 +307,48 @@ float SoundRecord::NaturalLength() const {
   return len;
 }
 
-AudioClipPtr Synth::Render(const SoundRecord& r) {
+size_t Synth::FrameCount(const SoundRecord& r) {
   float length = r.duration >= 0 ? r.duration : r.NaturalLength();
-  std::vector<float> buf(static_cast<size_t>(std::ceil(length * static_cast<float>(r.sampleRate))), 0.f);
-  RenderRaw(r, 1.f, -1, buf, 0, false);
-  MixEffects(buf, r.sampleRate, r.lowPass, r.highPass, r.distortion);
-  Normalise(buf, r.volume);
-  return std::make_shared<AudioClip>(r.name, r.sampleRate, 1, std::move(buf));
+  return static_cast<size_t>(std::ceil(length * static_cast<float>(r.sampleRate)));
+}
+
+namespace {
+int LoopSteps(const MusicLoopRecord& r) {
+  if (r.steps > 0) return r.steps;
+  int steps = 0;
+  for (auto& t : r.tracks) steps = std::max(steps, static_cast<int>(Tokens(t.pattern).size()));
+  return steps;
+}
+}  // namespace
+
+size_t Synth::FrameCount(const MusicLoopRecord& r) {
+  return static_cast<size_t>(std::llround(LoopSteps(r) * static_cast<double>(r.StepSeconds()) * r.sampleRate));
+}
+
+AudioClipPtr Synth::Render(const SoundRecord& r) {
+  return std::make_shared<AudioClip>(r.name, r.sampleRate, 1, RenderSamples(r));
 }
 
 AudioClipPtr Synth::RenderLoop(const MusicLoopRecord& r) {
-  int steps = r.steps;
+  return std::make_shared<AudioClip>(r.name, r.sampleRate, 1, RenderSamples(r));
+}
+
+std::vector<float> Synth::RenderSamples(const SoundRecord& r) {
+  std::vector<float> buf(FrameCount(r), 0.f);
+  RenderRaw(r, 1.f, -1, buf, 0, false);
+  MixEffects(buf, r.sampleRate, r.lowPass, r.highPass, r.distortion);
+  Normalise(buf, r.volume);
+  return buf;
+}
+
+std::vector<float> Synth::RenderSamples(const MusicLoopRecord& r) {
+  const int steps = LoopSteps(r);
   std::vector<std::vector<std::string>> patterns;
-  for (auto& t : r.tracks) {
-    patterns.push_back(Tokens(t.pattern));
-    if (r.steps == 0) steps = std::max(steps, static_cast<int>(patterns.back().size()));
-  }
+  for (auto& t : r.tracks) patterns.push_back(Tokens(t.pattern));
   const double stepSeconds = r.StepSeconds();
-  size_t total = static_cast<size_t>(std::llround(steps * stepSeconds * r.sampleRate));
+  const size_t total = FrameCount(r);
   std::vector<float> buf(total, 0.f);
-  if (total == 0) return std::make_shared<AudioClip>(r.name, r.sampleRate, 1, std::move(buf));
+  if (total == 0) return buf;
   for (size_t ti = 0; ti < r.tracks.size(); ++ti) {
     const MusicTrack& track = r.tracks[ti];
     const SoundRecord& ins = r.instruments.at(track.instrument);
@@ -363,7 +385,7 @@ AudioClipPtr Synth::RenderLoop(const MusicLoopRecord& r) {
     }
   }
   Normalise(buf, r.volume);
-  return std::make_shared<AudioClip>(r.name, r.sampleRate, 1, std::move(buf));
+  return buf;
 }
 
 bool Synth::ParseSound(std::string_view text, SoundRecord& out, std::string* error) {

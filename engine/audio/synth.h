@@ -121,6 +121,12 @@ class Synth {
   static AudioClipPtr Render(const SoundRecord& record);
   /// A mono clip exactly steps × step length long.
   static AudioClipPtr RenderLoop(const MusicLoopRecord& record);
+  /// The samples Render / RenderLoop put in their clip.
+  static std::vector<float> RenderSamples(const SoundRecord& record);
+  static std::vector<float> RenderSamples(const MusicLoopRecord& record);
+  /// How many frames the rendered clip has (known without rendering).
+  static size_t FrameCount(const SoundRecord& record);
+  static size_t FrameCount(const MusicLoopRecord& record);
 
   /// Reads records from JSON text; false with a reason on malformed input.
   static bool ParseSound(std::string_view json, SoundRecord& out, std::string* error = nullptr);

@@ -1,12 +1,13 @@
 #include "game/audio/audio_map.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/synth.h"
+#include "engine/audio/synth_worker.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
@@ -43,6 +44,53 @@ AudioMap::AudioClipWithVolume ReadEntry(const nlohmann::json& j, const std::map<
   return e;
 }
 
+// Every record of the clip files in a folder (a file holds one record, an array of them, or
+// {"sounds": [...], "loops": [...]}), files in name order.
+std::vector<nlohmann::json> ReadRecords(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::vector<nlohmann::json> records;
+  for (auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) {
+      Log::Error("audio map: {} is not JSON", f.string());
+      continue;
+    }
+    if (j.is_array()) {
+      for (auto& r : j) records.push_back(std::move(r));
+    } else if (j.is_object() && (j.contains("sounds") || j.contains("loops"))) {
+      for (const char* key : {"sounds", "loops"})
+        if (auto it = j.find(key); it != j.end() && it->is_array())
+          for (auto& r : *it) records.push_back(std::move(r));
+    } else {
+      records.push_back(std::move(j));
+    }
+  }
+  return records;
+}
+
+std::string RecordName(const nlohmann::json& r) {
+  return r.is_object() && r.contains("name") && r["name"].is_string() ? r["name"].get<std::string>() : "";
+}
+
+// Asks the synthesiser's worker for every clip; they arrive pending and sound once rendered.
+// The menu music goes first: it is the first thing a player hears.
+std::map<std::string, AudioClipPtr> RequestClips(std::vector<nlohmann::json> records, const nlohmann::json& map) {
+  std::string first;
+  if (auto m = map.find("music"); m != map.end() && m->is_object())
+    if (auto menu = m->find("menu"); menu != m->end() && menu->is_object()) first = menu->value("clip", std::string());
+  std::stable_partition(records.begin(), records.end(),
+                        [&](const nlohmann::json& r) { return !first.empty() && RecordName(r) == first; });
+  std::map<std::string, AudioClipPtr> clips;
+  for (const auto& r : records)
+    if (AudioClipPtr clip = SynthWorker::Shared().Request(r.dump())) clips[clip->Name()] = std::move(clip);
+  return clips;
+}
+
 }  // namespace
 
 std::shared_ptr<AudioMap> AudioMap::Load(const std::filesystem::path& folder) {
@@ -62,7 +110,7 @@ std::shared_ptr<AudioMap> AudioMap::Load(const std::filesystem::path& folder) {
     Log::Error("audio map: {} is not a JSON object", (folder / "audiomap.json").string());
     return map;
   }
-  map->clips_ = Synth::RenderFolder(folder / j.value("clips", std::string("clips")));
+  map->clips_ = RequestClips(ReadRecords(folder / j.value("clips", std::string("clips"))), j);
   if (auto sets = j.find("sets"); sets != j.end() && sets->is_object()) {
     for (auto& [name, list] : sets->items()) {
       std::vector<AudioClipWithVolume> entries;
@@ -84,7 +132,9 @@ std::shared_ptr<AudioMap> AudioMap::Load(const std::filesystem::path& folder) {
 }
 
 AudioMap& AudioMap::LoadInstance() {
+  SynthWorker::Shared().SetCacheFolder(Paths::Persistent() / "soundcache");
   instance = Load(Paths::Assets() / "audio");
+  SynthWorker::Shared().PruneCache();
   return *instance;
 }
 

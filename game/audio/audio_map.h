@@ -41,10 +41,13 @@ class AudioMap {
   AudioMixerGroup* engineMixerGroup = nullptr;
   AudioMixerGroup* uiMixerGroup = nullptr;
 
-  /// Reads audiomap.json in `folder` and synthesises its clips. Sets that name a missing clip
-  /// are logged and keep only the clips that exist.
+  /// Reads audiomap.json in `folder` and has its clips synthesised on the synthesiser's worker
+  /// thread: the map is usable at once, each clip sounds once it is rendered (a one-shot
+  /// played before then is skipped, a loop starts when its clip is ready). Sets that name a
+  /// missing clip are logged and keep only the clips that exist.
   static std::shared_ptr<AudioMap> Load(const std::filesystem::path& folder);
-  /// Load(Paths::Assets() / "audio"), made the instance.
+  /// Load(Paths::Assets() / "audio"), made the instance; rendered clips are kept in the data
+  /// folder's "soundcache", so a later start reads them instead of synthesising.
   static AudioMap& LoadInstance();
 
   /// A clip drawn uniformly from the set of that exact name; null when there is none.
@@ -53,7 +56,8 @@ class AudioMap {
   bool Has(std::string_view name) const { return GetSet(name) != nullptr; }
   /// A music clip by role ("menu", "game", "boss", "bossEnd").
   const AudioClipWithVolume* Music(std::string_view role) const;
-  /// Every synthesised clip by its record name (for rendering them to files).
+  /// Every synthesised clip by its record name (for rendering them to files; a clip's
+  /// samples may still be pending: Samples() waits for them).
   const std::map<std::string, AudioClipPtr>& Clips() const { return clips_; }
   void AddSet(std::string name, std::vector<AudioClipWithVolume> clips);
 

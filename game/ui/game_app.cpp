@@ -123,7 +123,7 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   physics_ = std::make_unique<Physics2D>();
   physicsTimer_ = std::make_unique<PhysicsTimer>(*physics_);
   app_->AddSystem(physicsTimer_.get());
-  audio_ = std::make_unique<AudioSystem>();
+  audio_ = std::make_unique<AudioSystem>(options_.audioDevice ? MakeSdlMixerAudioBackend() : nullptr);
   app_->AddSystem(audio_.get());
   app_->AddSystem(render_.get());
 

@@ -33,6 +33,8 @@ struct GameAppOptions {
   /// The backend: "none" (offline), "embedded" (in this process), an address, or empty for
   /// the game's default (the configured address, else the embedded backend).
   std::string backendUrl = "none";
+  /// Sound through the audio device (the desktop game); otherwise sound keeps time silently.
+  bool audioDevice = false;
 };
 
 /// The whole game in one object: the frame loop with its engine systems, the scenes

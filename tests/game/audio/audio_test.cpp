@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -34,7 +36,8 @@ class AudioTest : public ::testing::Test {
 
   AudioTest() {
     Random::Seed(11);
-    auto dir = std::filesystem::temp_directory_path() / "vt_audio_test";
+    // One folder per process: ctest runs the cases side by side.
+    auto dir = std::filesystem::temp_directory_path() / ("vt_audio_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Paths::SetPersistent(dir);
