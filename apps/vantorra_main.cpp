@@ -10,7 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
-#include "game/ui/game_app.h"
+#include "game/shell/game_app.h"
 
 int main(int argc, char** argv) {
   CLI::App cli{"Vantorra — side-view physics tank combat"};

@@ -10,7 +10,7 @@
 #include "engine/input/input.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
-#include "game/ui/game_app.h"
+#include "game/shell/game_app.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <variant>
 
 #include "engine/core/log.h"
-#include "game/online/wire_json.h"
+#include "game/wire/wire_json.h"
 #include "server/crypto.h"
 #include "server/identity_verifier.h"
 #include "server/storage.h"

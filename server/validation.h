@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/online/backend_records.h"
+#include "game/wire/backend_records.h"
 #include "server/server_settings.h"
 
 namespace vt::server {

@@ -9,7 +9,7 @@
 #include "engine/math/mathf.h"
 #include "engine/math/vec2.h"
 #include "game/core/enums.h"
-#include "game/core/records.h"
+#include "game/core/shared_records.h"
 
 // The records of the configuration asset. Plain data: the loader fills them from
 // assets/config/variables.json, field names there are the field names here.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/math/vec2.h"
-#include "game/core/records.h"
+#include "game/core/shared_records.h"
 #include "game/vehicles/tank_container.h"
 
 namespace vt {

@@ -16,8 +16,6 @@ class MatchScenes {
   static constexpr int kLevelCount = 5;
 
   static void Register(World& world);
-  /// The "Loading" scene: the overlay and the LoadingScreen.
-  static void RegisterLoading(World& world);
   /// A new copy of a parallax layer's node (its layer, sprite and parallax settings) under
   /// `parent`.
   static Node* CloneLayer(const ParallaxLayer& layer, Node* parent);

@@ -1,7 +1,7 @@
 #include "game/match/shell_player_data.h"
 
 #include "engine/core/component.h"
-#include "game/match/loading_screen.h"
+#include "game/match/loading_passes.h"
 
 namespace vt {
 
@@ -23,9 +23,9 @@ void SessionPlayerData::Initialize(Component& owner) {
 }
 
 Routine SessionPlayerData::InitializeRoutine() {
-  co_await LoadingScreen::LoadMenu();
+  co_await LoadingPasses::Get().LoadMenu();
   for (int i = 0; i < initializeDelayFrames_; ++i) co_await Wait::NextFrame();
-  LoadingScreen::AddProgress(0.1f);
+  LoadingPasses::Get().AddProgress(0.1f);
   initialized_ = true;
 }
 

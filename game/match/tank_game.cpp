@@ -20,7 +20,7 @@
 #include "game/enemies/enemy_director.h"
 #include "game/enemies/level_end.h"
 #include "game/data/variables.h"
-#include "game/match/loading_screen.h"
+#include "game/match/loading_passes.h"
 #include "game/match/match_shell.h"
 #include "game/match/match_templates.h"
 #include "game/match/shell_player_data.h"
@@ -357,7 +357,7 @@ void TankGame::OnApplicationPause(bool paused) {
   running = false;
   MatchShell::Get().ShowGameMenu(false);
   ShellPlayerData::Get().SetSelectedGameMode(GameMode::Adventure);
-  LoadingScreen::ReloadGame([] { MatchShell::Get().ShowMainMenu(true); });
+  LoadingPasses::Get().ReloadGame([] { MatchShell::Get().ShowMainMenu(true); });
 }
 
 void TankGame::OnDisable() {

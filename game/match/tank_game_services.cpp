@@ -8,7 +8,7 @@
 #include "game/combat/vehicle_destruction.h"
 #include "game/combat/weapon.h"
 #include "game/data/variables.h"
-#include "game/match/loading_screen.h"
+#include "game/match/loading_passes.h"
 #include "game/match/match_shell.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
@@ -110,7 +110,7 @@ void TankGame::ShowResults(int previousHighscore, int oldXp, int score, int coin
   // Without a results screen the match goes straight back to the main menu the way its back
   // button would.
   ShellPlayerData::Get().SetSelectedGameMode(GameMode::Adventure);
-  LoadingScreen::ReloadGame([] { MatchShell::Get().ShowMainMenu(true); });
+  LoadingPasses::Get().ReloadGame([] { MatchShell::Get().ShowMainMenu(true); });
 }
 
 }  // namespace vt

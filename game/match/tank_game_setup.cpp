@@ -12,7 +12,7 @@
 #include "game/combat/bullet_system.h"
 #include "game/enemies/enemy_director.h"
 #include "game/enemies/level_end.h"
-#include "game/match/loading_screen.h"
+#include "game/match/loading_passes.h"
 #include "game/match/match_scenes.h"
 #include "game/match/match_shell.h"
 #include "game/match/shell_player_data.h"
@@ -46,7 +46,7 @@ Routine TankGame::SetupRoutine() {
   state_.stageDifficultyMultiplier = 1 + variables->stageDifficultyAddition * static_cast<float>(state_.stagesCleared + 1);
   if (director_) director_->SetNextBossKillCount();
   // 5. Hide the loading overlay at once.
-  LoadingScreen::HideNow();
+  LoadingPasses::Get().HideNow();
   // 6. Every camera shows `screenWidth` world units either side, whatever the screen shape.
   if (Screen::width > 0) {
     const float halfHeight = variables->screenWidth * static_cast<float>(Screen::height) / static_cast<float>(Screen::width);
@@ -145,7 +145,7 @@ Routine TankGame::SetLevelRoutine(int level, bool loadingScreen, std::function<v
   }
   theme = nullptr;
   groundHeightCache.fill(std::nullopt);
-  if (loadingScreen) co_await LoadingScreen::FadeIn();
+  if (loadingScreen) co_await LoadingPasses::Get().FadeIn();
   World& world = *World::Current();
   // 2. The old level scene goes; a failure here does not stop the new one loading.
   if (old >= 0 && world.IsLoaded(LevelSceneName(old))) {
@@ -187,7 +187,7 @@ Routine TankGame::SetLevelRoutine(int level, bool loadingScreen, std::function<v
   // 9.
   if (loadingScreen) {
     co_await Wait::SecondsRealtime(0.25f);
-    co_await LoadingScreen::FadeOut();
+    co_await LoadingPasses::Get().FadeOut();
   }
   levelLoading = false;
 }

@@ -9,7 +9,7 @@
 #include "engine/platform/device_settings.h"
 #include "engine/platform/secure_store.h"
 #include "game/online/online_services.h"
-#include "game/online/wire_json.h"
+#include "game/wire/wire_json.h"
 #include "game/save/player_data_manager.h"
 #include "game/save/save_codec.h"
 #include "game/save/tank_prefs.h"

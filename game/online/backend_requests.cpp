@@ -1,6 +1,6 @@
 #include "game/online/backend_requests.h"
 
-#include "game/online/wire_json.h"
+#include "game/wire/wire_json.h"
 
 namespace vt {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/online/backend_records.h"
+#include "game/wire/backend_records.h"
 
 namespace vt {
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/paths.h"
-#include "game/online/backend_records.h"
+#include "game/wire/backend_records.h"
 #include "server/backend_server.h"
 
 namespace vt {

@@ -16,10 +16,10 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/data/variables.h"
-#include "game/match/loading_screen.h"
+#include "game/match/loading_passes.h"
 #include "game/match/match_shell.h"
 #include "game/match/shell_player_data.h"
-#include "game/match/ui_build.h"
+#include "engine/ui/ui_build.h"
 #include "game/save/player_data_manager.h"
 #include "game/save/tank_prefs.h"
 #include "game/vehicles/art.h"
@@ -521,7 +521,7 @@ void GameEndMenu::OnBack() {
     if (self) self->GetNode()->SetActive(false);
   };
   if (reloadGame) reloadGame(done);
-  else LoadingScreen::ReloadGame(done);
+  else LoadingPasses::Get().ReloadGame(done);
 }
 
 void GameEndMenu::InitPromotion() {

@@ -75,7 +75,7 @@ class GameEndMenu : public Component {
   /// The game mode the results are for (the selected one when Init runs).
   GameMode mode = GameMode::Adventure;
 
-  /// The loading pass back to the menu; defaults to LoadingScreen::ReloadGame.
+  /// The loading pass back to the menu; defaults to LoadingPasses::ReloadGame.
   std::function<void(std::function<void()>)> reloadGame;
   /// Plays a named sound (defaults to the match shell's one-shot sounds).
   std::function<void(const std::string&)> playSound;

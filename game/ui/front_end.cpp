@@ -18,10 +18,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "game/match/loading_screen.h"
+#include "game/match/loading_passes.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
-#include "game/match/ui_build.h"
+#include "engine/ui/ui_build.h"
 #include "game/results/game_end_menu.h"
 #include "game/ui/touch_button.h"
 #include "game/vehicles/touch_screen_controller.h"
@@ -89,7 +89,7 @@ void BuildMenu(Scene& scene) {
   // Results, over the match at its end; their back button is a loading pass to the main menu.
   GameEndMenu* results = GameEndMenu::Create(root);
   results->reloadGame = [](std::function<void()> done) {
-    LoadingScreen::ReloadGame([done = std::move(done)] {
+    LoadingPasses::Get().ReloadGame([done = std::move(done)] {
       MatchShell::Get().ShowMainMenu(true);
       if (done) done();
     });
@@ -143,12 +143,12 @@ void FrontEnd::OpenOutOfCurrencyPopup(CurrencyType currency) {
 
 void FrontEnd::LoadMenu() {
   // The loading overlay owns the load, so it ends with the overlay's scene and not before.
-  if (LoadingScreen::instance) LoadingScreen::instance->StartRoutine(LoadingScreen::LoadMenu());
+  LoadingPasses::Get().StartMenuLoad();
 }
 
-bool FrontEnd::IsLoading() { return LoadingScreen::MenuLoading(); }
+bool FrontEnd::IsLoading() { return LoadingPasses::Get().MenuLoading(); }
 
-void FrontEnd::AddLoadingProgress(float share) { LoadingScreen::AddProgress(share); }
+void FrontEnd::AddLoadingProgress(float share) { LoadingPasses::Get().AddProgress(share); }
 
 void FrontEnd::SetSoundOn(bool on) { DeviceSettings::SetInt("audioOn", on ? 1 : 0); }
 
@@ -168,10 +168,10 @@ void MenuController::OnDestroy() {
 }
 
 void MenuController::Play() {
-  if (LoadingScreen::IsLoading()) return;
+  if (LoadingPasses::Get().IsLoading()) return;
   ShellPlayerData::Get().SetSelectedGameMode(GameMode::Adventure);
   TankGame::running = true;
-  LoadingScreen::ReloadGame([this] {
+  LoadingPasses::Get().ReloadGame([this] {
     if (mainMenu) mainMenu->SetActive(false);
     TankGame::running = true;
   });

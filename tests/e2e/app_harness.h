@@ -14,12 +14,12 @@
 #include "engine/render/screenshot.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/canvas_group.h"
-#include "game/match/loading_screen.h"
+#include "game/shell/loading_screen.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
 #include "game/save/player_data_manager.h"
 #include "game/save/tank_prefs.h"
-#include "game/ui/game_app.h"
+#include "game/shell/game_app.h"
 
 namespace vt::test {
 

@@ -8,7 +8,7 @@
 #include "game/online/embedded_backend.h"
 #include "game/save/player_data_manager.h"
 #include "game/save/tank_prefs.h"
-#include "game/ui/game_app.h"
+#include "game/shell/game_app.h"
 
 namespace vt {
 namespace {

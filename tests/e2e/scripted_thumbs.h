@@ -2,7 +2,7 @@
 // The scripted player's thumbs on the on-screen pads, one frame at a time, and a way into a
 // match of any mode the way the main menu's play button goes in.
 #include "app_harness.h"
-#include "game/match/loading_screen.h"
+#include "game/shell/loading_screen.h"
 #include "game/match/match_shell.h"
 #include "game/match/scripted_player.h"
 #include "game/vehicles/tank_container.h"

@@ -1,4 +1,4 @@
-#include "game/core/records.h"
+#include "game/core/shared_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // BackendManager against the real backend on 127.0.0.1.
 #include "game/online/embedded_backend.h"
-#include "game/online/wire_json.h"
+#include "game/wire/wire_json.h"
 #include "game/save/save_codec.h"
 #include "tests/game/online/online_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "game/ui/game_app.h"
+#include "game/shell/game_app.h"
 
 #include <chrono>
 
@@ -18,11 +18,12 @@
 #include "game/audio/audio_manager.h"
 #include "game/audio/audio_map.h"
 #include "game/audio/music_manager.h"
-#include "game/match/loading_screen.h"
-#include "game/match/main_manager.h"
+#include "game/match/loading_passes.h"
+#include "game/shell/loading_screen.h"
+#include "game/shell/main_manager.h"
 #include "game/match/match_scenes.h"
 #include "game/match/match_shell.h"
-#include "game/match/profile_player_data.h"
+#include "game/shell/profile_player_data.h"
 #include "game/match/shell_player_data.h"
 #include "game/services/services.h"
 #include "game/match/tank_game.h"
@@ -83,6 +84,7 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   Time::Reset();
   Input::Reset();
   LoadingScreen::ResetStatics();
+  LoadingScreen::InstallPasses();
   TankGame::running = false;
   TankGame::SelectedLevel = -1;
   if (!options_.dataDir.empty()) Paths::SetPersistent(options_.dataDir);
@@ -128,7 +130,7 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   app_->AddSystem(render_.get());
 
   World& world = app_->GetWorld();
-  MatchScenes::RegisterLoading(world);
+  LoadingScreen::RegisterScene(world);
   MatchScenes::Register(world);
   FrontEnd::RegisterMenuScene(world);
   // The loading overlay first, so MainManager's progress lands on it; MainManager lives in a
@@ -163,6 +165,7 @@ GameApp::~GameApp() {
   MatchShell::Set(nullptr);
   Services::SetFrontEnd(nullptr);
   ShellPlayerData::Set(nullptr);
+  LoadingPasses::Set(nullptr);
   LoadingScreen::ResetStatics();
 }
 

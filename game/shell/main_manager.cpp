@@ -1,7 +1,7 @@
-#include "game/match/main_manager.h"
+#include "game/shell/main_manager.h"
 
 #include "engine/core/log.h"
-#include "game/match/loading_screen.h"
+#include "game/shell/loading_screen.h"
 #include "game/match/shell_player_data.h"
 #include "game/save/player_data_manager.h"
 #include "game/save/tank_prefs.h"

@@ -1,4 +1,4 @@
-#include "game/match/ui_build.h"
+#include "engine/ui/ui_build.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/match/loading_screen.h"
+#include "game/shell/loading_screen.h"
 
 #include <exception>
 
@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "game/match/loading_passes.h"
 #include "game/match/match_shell.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
@@ -20,7 +21,24 @@ namespace {
 void Show(Node* n, bool on) {
   if (n) n->SetActive(on);
 }
+
+class LoadingScreenPasses final : public LoadingPasses {
+ public:
+  void ReloadGame(std::function<void()> onFinish) override { LoadingScreen::ReloadGame(std::move(onFinish)); }
+  bool IsLoading() const override { return LoadingScreen::IsLoading(); }
+  bool MenuLoading() const override { return LoadingScreen::MenuLoading(); }
+  void AddProgress(float share) override { LoadingScreen::AddProgress(share); }
+  Routine FadeIn() override { return LoadingScreen::FadeIn(); }
+  Routine FadeOut() override { return LoadingScreen::FadeOut(); }
+  void HideNow() override { LoadingScreen::HideNow(); }
+  Routine LoadMenu() override { return LoadingScreen::LoadMenu(); }
+  void StartMenuLoad() override {
+    if (LoadingScreen::instance) LoadingScreen::instance->StartRoutine(LoadingScreen::LoadMenu());
+  }
+};
 }  // namespace
+
+void LoadingScreen::InstallPasses() { LoadingPasses::Set(std::make_shared<LoadingScreenPasses>()); }
 
 void LoadingScreen::ResetStatics() {
   instance = nullptr;

@@ -1,4 +1,4 @@
-#include "game/match/profile_player_data.h"
+#include "game/shell/profile_player_data.h"
 
 #include "engine/core/node.h"
 #include "game/data/variables.h"

@@ -5,7 +5,7 @@
 // the record's defaults.
 #include <nlohmann/json.hpp>
 
-#include "game/online/backend_records.h"
+#include "game/wire/backend_records.h"
 
 namespace vt::wire {
 

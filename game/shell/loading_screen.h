@@ -11,6 +11,7 @@ class Button;
 class CanvasGroup;
 class Image;
 class Node;
+class World;
 
 /// Where a loading pass gets arena opponents from: the backend's challenge requests.
 class ArenaOpponentSource {
@@ -81,6 +82,10 @@ class LoadingScreen : public Component {
 
   /// Forget the static state (a new app in the same process).
   static void ResetStatics();
+  /// Makes this screen run the loading passes the match, results and menus start.
+  static void InstallPasses();
+  /// The "Loading" scene: the overlay and the LoadingScreen.
+  static void RegisterScene(World& world);
 
  private:
   Routine FirstFrame();

@@ -9,9 +9,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "game/match/loading_screen.h"
-#include "game/match/match_scenes.h"
-#include "game/match/ui_build.h"
+#include "game/shell/loading_screen.h"
+#include "engine/ui/ui_build.h"
 
 namespace vt {
 
@@ -66,6 +65,6 @@ void BuildLoading(Scene& scene) {
 }
 }  // namespace
 
-void MatchScenes::RegisterLoading(World& world) { world.RegisterScene("Loading", BuildLoading); }
+void LoadingScreen::RegisterScene(World& world) { world.RegisterScene("Loading", BuildLoading); }
 
 }  // namespace vt
