@@ -110,7 +110,6 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   float lastX = startX;
   bool bossDefeated = false;
   int kills = 0, score = 0, coins = 0, bossesDefeated = 0, stagesCleared = 0;
-  const Vehicle* deadBoss = nullptr;
   while (Time::time - playStart < seconds) {
     const auto t0 = std::chrono::steady_clock::now();
     game.Tick(kFrame);
@@ -125,12 +124,7 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
       score = g->State().score;
       coins = g->State().coinsGotten;
       stagesCleared = g->State().stagesCleared;
-      // Classic and boss rush play on after a boss: each one that falls is counted once.
-      if (g->State().boss && g->State().boss->vehicleContainer && g->State().boss->vehicleContainer->CurrentHealth <= 0 &&
-          g->State().boss->vehicleContainer.Get() != deadBoss) {
-        deadBoss = g->State().boss->vehicleContainer.Get();
-        ++bossesDefeated;
-      }
+      bossesDefeated = g->State().bossesDefeated;
     }
     if (driver == "scripted" && TankGame::instance) {
       int drive = ScriptedPlayer::Drive(*TankGame::instance);

@@ -23,7 +23,8 @@ class CombatMatch {
 
   // ---- Who fights ----
   virtual Vehicle* PlayerVehicle() const = 0;
-  /// The spawned adventure enemies, in list order.
+  /// Everyone the player fights outside the arena: the spawned enemies in list order, then the
+  /// boss while it is on the field, so weapons, payouts and reports treat it as the enemy it is.
   virtual int EnemyCount() const = 0;
   virtual Vehicle* EnemyVehicle(int i) const = 0;
   virtual const EnemyTank* EnemySettings(int i) const = 0;

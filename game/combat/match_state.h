@@ -27,6 +27,7 @@ struct MatchState {
   int bossRushCounter = 0;       ///< bosses brought in this boss rush
   bool bossRushStarted = false;  ///< the boss rush's first boss has been brought
   bool bossKilled = false;       ///< the current boss is down (Adventure ends on it)
+  int bossesDefeated = 0;        ///< bosses that fell this match (Classic and boss rush play on)
 
   // ---- Spawning ----
   std::vector<Enemy> enemies;       ///< the regular enemies in play, in spawn order

@@ -142,6 +142,8 @@ struct EnemyTank {
   float minAngle = 0;
   float maxAngle = 0;
   std::vector<Shot> shots;
+  /// How far (world units) a cannon or grenade shot may be predicted to land from the player's
+  /// tank and still be fired; such enemies open fire only within the view's width of the player.
   float maxAimDistance = 1.5f;
   float selfDamageScale = 1;
   int scoreReward = 1;

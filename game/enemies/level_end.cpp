@@ -98,6 +98,7 @@ Routine LevelEnd::BossDied() {
   const GameMode mode = match->Mode();
   Enemy boss = *match->State().boss;
   Vehicle* v = boss.vehicleContainer.Get();
+  match->State().bossesDefeated += 1;
   // 1.
   if (mode != GameMode::BossRush) {
     match->State().bossKilled = true;

@@ -107,6 +107,8 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   /// The device cannot keep the frame rate (the frame-rate measurement decides).
   bool IsLowEndDevice() const override { return isLowEndDevice_; }
   bool BossIsOn() const;
+  /// The boss has arrived: its record has a vehicle.
+  bool BossOnField() const { return state_.boss && state_.boss->vehicleContainer; }
   int ArenaAlliesAliveCount() const;
   int ArenaEnemiesAliveCount() const;
 
@@ -169,9 +171,9 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   // ---- CombatMatch ----
   const Level& CurrentLevel() const override;
   Vehicle* PlayerVehicle() const override;
-  int EnemyCount() const override { return static_cast<int>(state_.enemies.size()); }
+  int EnemyCount() const override { return static_cast<int>(state_.enemies.size()) + (BossOnField() ? 1 : 0); }
   Vehicle* EnemyVehicle(int i) const override;
-  const EnemyTank* EnemySettings(int i) const override { return state_.enemies[static_cast<size_t>(i)].settings; }
+  const EnemyTank* EnemySettings(int i) const override;
   void AddCameraShake(Vec2 amount) override { cameraShake += amount; }
   void AddCameraOffset(Vec2 amount) override { cameraOffset += amount; }
   void FollowWithCamera(Node* node) override { cameraFollowTransform = node; }

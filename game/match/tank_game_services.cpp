@@ -21,7 +21,16 @@ const Level& TankGame::CurrentLevel() const { return variables->CurrentLevel(); 
 
 Vehicle* TankGame::PlayerVehicle() const { return playerTankContainer.Get(); }
 
-Vehicle* TankGame::EnemyVehicle(int i) const { return state_.enemies[static_cast<size_t>(i)].vehicleContainer.Get(); }
+// The boss comes after the spawned enemies.
+Vehicle* TankGame::EnemyVehicle(int i) const {
+  if (i < static_cast<int>(state_.enemies.size())) return state_.enemies[static_cast<size_t>(i)].vehicleContainer.Get();
+  return BossOnField() ? state_.boss->vehicleContainer.Get() : nullptr;
+}
+
+const EnemyTank* TankGame::EnemySettings(int i) const {
+  if (i < static_cast<int>(state_.enemies.size())) return state_.enemies[static_cast<size_t>(i)].settings;
+  return BossOnField() ? state_.boss->settings : nullptr;
+}
 
 void TankGame::AddScrap(int count) {
   if (destruction_) destruction_->AddScrap(count);

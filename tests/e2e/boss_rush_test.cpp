@@ -51,7 +51,8 @@ TEST(BossRush, BossesArriveInTheConfiguredOrderAndRoundAgainEachStronger) {
   }
   EXPECT_EQ(g.State().enemiesSpawned, 0) << "no regular enemies in a boss rush";
   EXPECT_TRUE(g.State().bossRushStarted);
-  EXPECT_EQ(g.State().stagesCleared, 0);
+  // Every boss finished counts one stage of the rush.
+  EXPECT_EQ(g.State().stagesCleared, static_cast<int>(wanted) - 1);
   EXPECT_FALSE(g.State().bossKilled);
   EXPECT_TRUE(TankGame::running);
   EXPECT_FALSE(GameEndMenu::instance && GameEndMenu::instance->GetNode()->ActiveInHierarchy());
