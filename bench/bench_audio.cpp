@@ -22,7 +22,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/paths.h"
 #include "game/audio/audio_map.h"
-#include "game/ui/game_app.h"
+#include "game/shell/game_app.h"
 
 namespace {
 
