@@ -8,6 +8,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "engine/audio/limiter.h"
 #include "engine/core/log.h"
 
 namespace vt {
@@ -147,6 +148,40 @@ void Normalise(std::vector<float>& buf, float peakTarget) {
   for (float& s : buf) s *= k;
 }
 
+// Scales to a loudness (active RMS in dBFS) with peaks held under the ceiling: a one-shot's
+// peaks are limited (and the level made up again, a few rounds), a loop is only turned down
+// (a limiter's changing gain would differ across the seam).
+void Level(std::vector<float>& buf, int sampleRate, float loudness, float ceiling, bool loop) {
+  const float target = std::pow(10.f, loudness / 20.f);
+  for (int round = 0; round < 4; ++round) {
+    float rms = AudioClip::ActiveRms(buf, sampleRate, 1);
+    if (rms <= 1e-9f) return;
+    float gain = target / rms;
+    float peak = 0;
+    for (float s : buf) peak = std::max(peak, std::fabs(s));
+    if (loop) gain = std::min(gain, ceiling / peak);
+    if (std::fabs(gain - 1.f) < 0.01f && peak <= ceiling) return;
+    for (float& s : buf) s *= gain;
+    if (loop) return;
+    if (peak * gain > ceiling) Limiter::ApplyTo(buf, sampleRate, 1, ceiling);
+  }
+}
+
+// A raised-cosine fade over the first and last samples, so a one-shot starts and ends at
+// silence whatever its layers do.
+void FadeEnds(std::vector<float>& buf, int sampleRate) {
+  const size_t n = buf.size();
+  auto fade = [&](float seconds, bool in) {
+    size_t len = std::min(n / 4, static_cast<size_t>(seconds * static_cast<float>(sampleRate)));
+    for (size_t i = 0; i < len; ++i) {
+      float w = 0.5f - 0.5f * std::cos(3.14159265f * static_cast<float>(i) / static_cast<float>(len));
+      buf[in ? i : n - 1 - i] *= w;
+    }
+  };
+  fade(Synth::kFadeIn, true);
+  fade(Synth::kFadeOut, false);
+}
+
 // ---- JSON ----
 
 float Num(const json& j, const char* key, float def) {
@@ -164,6 +199,14 @@ bool ParseWave(const std::string& s, SynthWave& w) {
   return true;
 }
 
+bool ReadLevel(const json& j, bool& hasLoudness, float& loudness, float& ceiling) {
+  auto it = j.find("loudness");
+  hasLoudness = it != j.end() && it->is_number();
+  if (hasLoudness) loudness = it->get<float>();
+  ceiling = Num(j, "ceiling", 0.9f);
+  return loudness > -80 && loudness < 0 && ceiling > 0 && ceiling <= 1;
+}
+
 bool ReadSound(const json& j, SoundRecord& r, std::string* error) {
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
@@ -177,6 +220,8 @@ bool ReadSound(const json& j, SoundRecord& r, std::string* error) {
   r.duration = Num(j, "duration", -1);
   if (r.duration > 60) return fail("duration above 60 s");
   r.volume = Num(j, "volume", 0.9f);
+  if (auto it = j.find("loop"); it != j.end() && it->is_boolean()) r.loop = it->get<bool>();
+  if (!ReadLevel(j, r.hasLoudness, r.loudness, r.ceiling)) return fail("loudness or ceiling out of range");
   r.lowPass = Num(j, "lowPass", 0);
   r.highPass = Num(j, "highPass", 0);
   r.distortion = Num(j, "distortion", 0);
@@ -212,6 +257,7 @@ bool ReadSound(const json& j, SoundRecord& r, std::string* error) {
       l.envelope.sustain = Num(*e, "sustain", l.envelope.sustain);
       l.envelope.release = std::max(0.f, Num(*e, "release", l.envelope.release));
       l.envelope.hold = Num(*e, "hold", -1);
+      l.envelope.curve = std::max(0.f, Num(*e, "curve", 0));
     }
     if (l.frequency < 0 || l.start < 0 || l.start + LayerLength(l) > 60) return fail("layer timing out of range");
     r.layers.push_back(l);
@@ -232,6 +278,7 @@ bool ReadLoop(const json& j, MusicLoopRecord& r, std::string* error) {
   r.stepsPerBeat = static_cast<int>(Num(j, "stepsPerBeat", 4));
   r.steps = static_cast<int>(Num(j, "steps", 0));
   r.volume = Num(j, "volume", 0.8f);
+  if (!ReadLevel(j, r.hasLoudness, r.loudness, r.ceiling)) return fail("loudness or ceiling out of range");
   if (r.tempo < 20 || r.tempo > 400 || r.stepsPerBeat < 1 || r.stepsPerBeat > 16 || r.steps < 0 || r.steps > 1024)
     return fail("tempo or steps out of range");
   if (r.sampleRate < 8000 || r.sampleRate > 192000) return fail("sampleRate out of range");
@@ -288,17 +335,24 @@ void RenderRecordInto(const json& j, std::map<std::string, AudioClipPtr>& out) {
 }  // namespace
 
 float SynthEnvelope::Level(float t, float gate) const {
-  auto held = [this](float x) {
+  // The share still to fall after a fraction u of a fall: straight, or exponential and
+  // scaled to end at exactly 0.
+  auto fall = [this](float u) {
+    if (curve <= 0) return 1.f - u;
+    const float end = std::exp(-curve);
+    return (std::exp(-curve * u) - end) / (1.f - end);
+  };
+  auto held = [&](float x) {
     if (x < attack) return attack > 0 ? x / attack : 1.f;
     x -= attack;
-    if (x < decay) return 1.f - (1.f - sustain) * (x / decay);
+    if (x < decay) return sustain + (1.f - sustain) * fall(x / decay);
     return sustain;
   };
   if (t < 0) return 0;
   if (t < gate) return held(t);
   if (release <= 0) return 0;
-  float r = 1.f - (t - gate) / release;
-  return r > 0 ? held(gate) * r : 0.f;
+  float u = (t - gate) / release;
+  return u < 1 ? held(gate) * fall(u) : 0.f;
 }
 
 float SoundRecord::NaturalLength() const {
@@ -308,7 +362,7 @@ float SoundRecord::NaturalLength() const {
 }
 
 size_t Synth::FrameCount(const SoundRecord& r) {
-  float length = r.duration >= 0 ? r.duration : r.NaturalLength();
+  float length = r.duration >= 0 ? r.duration : r.NaturalLength() + (r.loop ? 0.f : kTail);
   return static_cast<size_t>(std::ceil(length * static_cast<float>(r.sampleRate)));
 }
 
@@ -333,11 +387,44 @@ AudioClipPtr Synth::RenderLoop(const MusicLoopRecord& r) {
   return std::make_shared<AudioClip>(r.name, r.sampleRate, 1, RenderSamples(r));
 }
 
+namespace {
+
+// A loop of `frames` frames: rendered with a lead-in (the filters settle, the attacks pass)
+// and an overrun, keys held throughout; the overrun is crossfaded (equal power: the layers
+// are mostly noise and detuned waves) into the start, so the last frame leads into the
+// first as it did into the overrun.
+std::vector<float> RenderSeamless(const SoundRecord& r, size_t frames) {
+  const float sr = static_cast<float>(r.sampleRate);
+  const size_t lead = static_cast<size_t>(0.05f * sr);
+  const size_t fade = std::min(frames / 4, static_cast<size_t>(0.1f * sr));
+  std::vector<float> raw(lead + frames + fade, 0.f);
+  RenderRaw(r, 1.f, static_cast<float>(raw.size()) / sr + 1.f, raw, 0, false);
+  MixEffects(raw, r.sampleRate, r.lowPass, r.highPass, r.distortion);
+  std::vector<float> out(raw.begin() + static_cast<std::ptrdiff_t>(lead),
+                         raw.begin() + static_cast<std::ptrdiff_t>(lead + frames));
+  for (size_t i = 0; i < fade; ++i) {
+    const float a = (static_cast<float>(i) + 0.5f) / static_cast<float>(fade) * 1.5707963f;
+    out[i] = out[i] * std::sin(a) + raw[lead + frames + i] * std::cos(a);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<float> Synth::RenderSamples(const SoundRecord& r) {
-  std::vector<float> buf(FrameCount(r), 0.f);
-  RenderRaw(r, 1.f, -1, buf, 0, false);
-  MixEffects(buf, r.sampleRate, r.lowPass, r.highPass, r.distortion);
-  Normalise(buf, r.volume);
+  const size_t frames = FrameCount(r);
+  std::vector<float> buf;
+  if (r.loop && frames > 0) {
+    buf = RenderSeamless(r, frames);
+  } else {
+    buf.assign(frames, 0.f);
+    RenderRaw(r, 1.f, -1, buf, 0, false);
+    MixEffects(buf, r.sampleRate, r.lowPass, r.highPass, r.distortion);
+  }
+  // Faded first, so the level counts the sound as it will be heard.
+  if (!r.loop) FadeEnds(buf, r.sampleRate);
+  if (r.hasLoudness) Level(buf, r.sampleRate, r.loudness, r.ceiling, r.loop);
+  else Normalise(buf, r.volume);
   return buf;
 }
 
@@ -384,7 +471,8 @@ std::vector<float> Synth::RenderSamples(const MusicLoopRecord& r) {
       for (size_t i = 0; i < rendered.size(); ++i) buf[(at + i) % total] += rendered[i] * track.gain;
     }
   }
-  Normalise(buf, r.volume);
+  if (r.hasLoudness) Level(buf, r.sampleRate, r.loudness, r.ceiling, true);
+  else Normalise(buf, r.volume);
   return buf;
 }
 

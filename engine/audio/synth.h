@@ -20,6 +20,10 @@ namespace vt {
 //     "sampleRate": 44100,
 //     "duration": 0.8,        // seconds; default: the longest layer (start + gate + release)
 //     "volume": 0.9,          // the rendered clip is scaled so its peak is this (0…1)
+//     "loudness": -18,        // instead: scaled so its active RMS (AudioClip::ActiveRms) is
+//                             // this many dBFS, peaks limited to "ceiling" (default 0.9)
+//     "loop": false,          // a loop: rendered "duration" long with its keys held, its end
+//                             // crossfaded into its start, so it repeats without a seam
 //     "lowPass": 0, "highPass": 0,   // cutoffs in Hz on the mix, 0 = off (two-pole)
 //     "distortion": 0,        // 0…1, soft clipping of the mix
 //     "seed": 7,              // noise seed; default: from the name, so renders repeat
@@ -34,7 +38,9 @@ namespace vt {
 //       "gain": 1,            // the layer's level in the mix
 //       "start": 0,           // seconds after the sound starts
 //       "envelope": {"attack": 0.005, "decay": 0.1, "sustain": 0.5, "release": 0.2,
-//                    "hold": 0.1}, // hold: how long the key is held (default attack + decay)
+//                    "hold": 0.1,  // how long the key is held (default attack + decay)
+//                    "curve": 0},  // decay and release: 0 straight, > 0 exponential (4: a
+//                                  // struck or plucked fall, most of it early)
 //       "lowPass": 0, "lowPassEnd": 0,   // per-layer low-pass, optionally swept over the layer
 //       "highPass": 0,
 //       "distortion": 0
@@ -59,13 +65,19 @@ namespace vt {
 // instrument transposed from its "baseFrequency" (default 440: author instruments at A4),
 // "x" plays it untransposed (drums), "-" holds the previous note one more step, "." rests.
 // A held note keeps the key down (the envelope's gate) for its steps. Tails that run past
-// the end of the loop wrap to its start, so the loop repeats seamlessly.
+// the end of the loop wrap to its start, so the loop repeats seamlessly. "loudness" and
+// "ceiling" level it as they do a sound.
+//
+// A sound that is not a loop always starts and ends at silence: it fades in over its first
+// 3 ms and out over its last 10 ms, and rings on 20 ms past its layers (unless "duration"
+// says otherwise), so a filter's tail is not cut off.
 
 enum class SynthWave : uint8_t { Sine, Square, Saw, Triangle, Noise };
 
 struct SynthEnvelope {
   float attack = 0.005f, decay = 0.05f, sustain = 0.7f, release = 0.1f;
   float hold = -1;  // < 0: attack + decay
+  float curve = 0;  // 0: decay and release fall in a straight line; > 0: exponentially
   float Gate() const { return hold >= 0 ? hold : attack + decay; }
   /// The level at `t` seconds for a key held `gate` seconds.
   float Level(float t, float gate) const;
@@ -88,6 +100,9 @@ struct SoundRecord {
   int sampleRate = 44100;
   float duration = -1;
   float volume = 0.9f;
+  bool loop = false;
+  bool hasLoudness = false;
+  float loudness = -18, ceiling = 0.9f;
   float lowPass = 0, highPass = 0, distortion = 0;
   float baseFrequency = 440;
   uint32_t seed = 0;
@@ -110,6 +125,8 @@ struct MusicLoopRecord {
   int stepsPerBeat = 4;
   int steps = 0;
   float volume = 0.8f;
+  bool hasLoudness = false;
+  float loudness = -18, ceiling = 0.9f;
   std::map<std::string, SoundRecord> instruments;
   std::vector<MusicTrack> tracks;
   float StepSeconds() const { return 60.f / (tempo * static_cast<float>(stepsPerBeat)); }
@@ -138,6 +155,9 @@ class Synth {
   static std::map<std::string, AudioClipPtr> RenderJsonUncached(std::string_view json);
   /// RenderJson of every *.json file in a folder (assets/audio).
   static std::map<std::string, AudioClipPtr> RenderFolder(const std::filesystem::path& folder);
+
+  /// Fade lengths every one-shot gets, and the ring-on past its layers.
+  static constexpr float kFadeIn = 0.003f, kFadeOut = 0.010f, kTail = 0.020f;
 
   /// The frequency of a note name ("A4" = 440, "C#3", "Eb2"); < 0 if it is not a note.
   static float NoteFrequency(std::string_view note);

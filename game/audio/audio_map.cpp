@@ -77,17 +77,52 @@ std::string RecordName(const nlohmann::json& r) {
   return r.is_object() && r.contains("name") && r["name"].is_string() ? r["name"].get<std::string>() : "";
 }
 
+// How the map plays each clip, which the synthesiser renders in: looped (seamless) or not,
+// and levelled to the loudness of the loudest group that plays it.
+struct ClipUse {
+  bool loop = false;
+  bool levelled = false;
+  float loudness = -80;
+};
+
+std::map<std::string, ClipUse> ClipUses(const nlohmann::json& map, const AudioMap& audio) {
+  std::map<std::string, ClipUse> uses;
+  auto use = [&](const nlohmann::json& entry, std::string_view group, bool loop) {
+    if (!entry.is_object()) return;
+    ClipUse& u = uses[entry.value("clip", std::string())];
+    u.loop = u.loop || loop;
+    if (auto target = audio.LoudnessTarget(group)) {
+      u.loudness = u.levelled ? std::max(u.loudness, *target) : *target;
+      u.levelled = true;
+    }
+  };
+  if (auto sets = map.find("sets"); sets != map.end() && sets->is_object())
+    for (auto& [name, list] : sets->items())
+      if (list.is_array())
+        for (auto& e : list) use(e, audio.GroupOf(name), e.is_object() && e.value("loopingSound", false));
+  if (auto music = map.find("music"); music != map.end() && music->is_object())
+    for (auto& [role, e] : music->items()) use(e, "music", false);
+  return uses;
+}
+
 // Asks the synthesiser's worker for every clip; they arrive pending and sound once rendered.
 // The menu music goes first: it is the first thing a player hears.
-std::map<std::string, AudioClipPtr> RequestClips(std::vector<nlohmann::json> records, const nlohmann::json& map) {
+std::map<std::string, AudioClipPtr> RequestClips(std::vector<nlohmann::json> records, const nlohmann::json& map,
+                                                 const AudioMap& audio) {
   std::string first;
   if (auto m = map.find("music"); m != map.end() && m->is_object())
     if (auto menu = m->find("menu"); menu != m->end() && menu->is_object()) first = menu->value("clip", std::string());
   std::stable_partition(records.begin(), records.end(),
                         [&](const nlohmann::json& r) { return !first.empty() && RecordName(r) == first; });
+  const auto uses = ClipUses(map, audio);
   std::map<std::string, AudioClipPtr> clips;
-  for (const auto& r : records)
+  for (auto& r : records) {
+    if (auto it = uses.find(RecordName(r)); it != uses.end() && r.is_object()) {
+      if (it->second.loop && !r.contains("tempo")) r["loop"] = true;
+      if (it->second.levelled && !r.contains("loudness")) r["loudness"] = it->second.loudness;
+    }
     if (AudioClipPtr clip = SynthWorker::Shared().Request(r.dump())) clips[clip->Name()] = std::move(clip);
+  }
   return clips;
 }
 
@@ -110,7 +145,8 @@ std::shared_ptr<AudioMap> AudioMap::Load(const std::filesystem::path& folder) {
     Log::Error("audio map: {} is not a JSON object", (folder / "audiomap.json").string());
     return map;
   }
-  map->clips_ = RequestClips(ReadRecords(folder / j.value("clips", std::string("clips"))), j);
+  map->ReadGroups(j);
+  map->clips_ = RequestClips(ReadRecords(folder / j.value("clips", std::string("clips"))), j, *map);
   if (auto sets = j.find("sets"); sets != j.end() && sets->is_object()) {
     for (auto& [name, list] : sets->items()) {
       std::vector<AudioClipWithVolume> entries;
@@ -129,6 +165,35 @@ std::shared_ptr<AudioMap> AudioMap::Load(const std::filesystem::path& folder) {
     }
   }
   return map;
+}
+
+void AudioMap::ReadGroups(const nlohmann::json& j) {
+  auto groups = j.find("groups");
+  if (groups == j.end() || !groups->is_object()) return;
+  for (auto& [group, g] : groups->items()) {
+    if (!g.is_object()) continue;
+    if (auto l = g.find("loudness"); l != g.end() && l->is_number()) loudness_[group] = l->get<float>();
+    if (auto sets = g.find("sets"); sets != g.end() && sets->is_array())
+      for (auto& name : *sets)
+        if (name.is_string()) setGroups_[name.get<std::string>()] = group;
+  }
+}
+
+std::string_view AudioMap::GroupOf(std::string_view setName) const {
+  auto it = setGroups_.find(setName);
+  return it == setGroups_.end() ? std::string_view("effects") : std::string_view(it->second);
+}
+
+std::optional<float> AudioMap::LoudnessTarget(std::string_view group) const {
+  auto it = loudness_.find(group);
+  if (it == loudness_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> AudioMap::SetNames() const {
+  std::vector<std::string> names;
+  for (auto& [name, set] : sets_) names.push_back(name);
+  return names;
 }
 
 AudioMap& AudioMap::LoadInstance() {

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +56,15 @@ class AudioMap {
   const AudioClipWithVolume* Get(std::string_view name) const;
   const std::vector<AudioClipWithVolume>* GetSet(std::string_view name) const;
   bool Has(std::string_view name) const { return GetSet(name) != nullptr; }
+  /// Every set's name.
+  std::vector<std::string> SetNames() const;
+  /// The loudness group a set is levelled in ("effects", "ui", "engine"; music roles are
+  /// "music"): audiomap.json's "groups" list the sets of each, the rest are effects.
+  std::string_view GroupOf(std::string_view setName) const;
+  /// A group's loudness target (dBFS of a clip's active RMS at its set volume), if it has one.
+  /// The synthesiser renders every clip at the loudest target of the groups that play it;
+  /// set volumes trim from there.
+  std::optional<float> LoudnessTarget(std::string_view group) const;
   /// A music clip by role ("menu", "game", "boss", "bossEnd").
   const AudioClipWithVolume* Music(std::string_view role) const;
   /// Every synthesised clip by its record name (for rendering them to files; a clip's
@@ -79,7 +90,11 @@ class AudioMap {
   static AudioMixerGroup* UI();
 
  private:
+  void ReadGroups(const nlohmann::json& map);
+
   std::map<std::string, std::vector<AudioClipWithVolume>, std::less<>> sets_;
+  std::map<std::string, std::string, std::less<>> setGroups_;
+  std::map<std::string, float, std::less<>> loudness_;
   std::map<std::string, AudioClipWithVolume, std::less<>> music_;
   std::map<std::string, AudioClipPtr> clips_;
 };

@@ -60,7 +60,10 @@ TEST(Synth, EveryKindOfRecordRendersAudibleSoundOfTheExpectedLength) {
     ASSERT_TRUE(clip) << c.name;
     EXPECT_EQ(clip->Name(), c.name);
     EXPECT_EQ(clip->Channels(), 1);
-    EXPECT_EQ(clip->Frames(), static_cast<size_t>(std::ceil(c.seconds * static_cast<float>(clip->SampleRate()))))
+    // A one-shot rings on a little past its layers, unless its duration is given.
+    const float tail = std::string_view(c.json).find("duration") == std::string_view::npos ? Synth::kTail : 0.f;
+    EXPECT_EQ(clip->Frames(),
+              static_cast<size_t>(std::ceil((c.seconds + tail) * static_cast<float>(clip->SampleRate()))))
         << c.name;
     EXPECT_GT(clip->Rms(), 0.05f) << c.name << " is silent";
     EXPECT_NEAR(clip->Peak(), 0.9f, 1e-4f) << c.name;  // peak-normalised to the default volume
@@ -79,6 +82,97 @@ TEST(Synth, FiltersSweepsAndSeedsDoWhatTheRecordSays) {
   auto sweep = RenderOne(R"({"name":"s","layers":[{"wave":"sine","frequency":1760,"frequencyEnd":110,"envelope":{"attack":0,"decay":0,"sustain":1,"hold":1,"release":0}}]})");
   size_t q = sweep->Frames() / 4;
   EXPECT_GT(ZeroCrossings(*sweep, 0, q), 3 * ZeroCrossings(*sweep, 3 * q, 4 * q));
+}
+
+// The largest step between neighbouring samples in [from, to).
+float LargestStep(const std::vector<float>& s, size_t from, size_t to) {
+  float step = 0;
+  for (size_t i = from + 1; i < to; ++i) step = std::max(step, std::fabs(s[i] - s[i - 1]));
+  return step;
+}
+
+TEST(Synth, ALoopMeetsItsStartWhereItWraps) {
+  // Detuned waves and noise whose periods do not divide the length: cut plainly, the end
+  // lands anywhere in a cycle.
+  const std::string body = R"("duration":0.37,"lowPass":3000,"layers":[
+      {"wave":"saw","frequency":97.3,"gain":0.6,"envelope":{"attack":0,"decay":0,"sustain":1,"hold":0.37}},
+      {"wave":"square","frequency":41.1,"gain":0.5,"envelope":{"attack":0,"decay":0,"sustain":1,"hold":0.37}},
+      {"wave":"noise","gain":0.3,"lowPass":800,"envelope":{"attack":0,"decay":0,"sustain":1,"hold":0.37}}]})";
+  auto cut = RenderOne(R"({"name":"cut",)" + body);
+  auto loop = RenderOne(R"({"name":"loop","loop":true,)" + body);
+  ASSERT_EQ(loop->Frames(), static_cast<size_t>(std::ceil(0.37f * 44100))) << "a loop is exactly its duration";
+  const auto& s = loop->Samples();
+  const size_t n = s.size();
+  // Across the wrap the loop steps no further than it does anywhere near it.
+  const float wrap = std::fabs(s.front() - s.back());
+  EXPECT_LT(wrap, LargestStep(s, 0, 200) + 0.01f);
+  EXPECT_LT(wrap, LargestStep(s, n - 200, n) + 0.01f);
+  // Played as a one-shot it is faded at both ends; inside the fades, its end and start
+  // lie far apart, which would click if it were looped as it is.
+  const auto& c = cut->Samples();
+  const size_t in = static_cast<size_t>(Synth::kFadeIn * 44100), out = static_cast<size_t>(Synth::kFadeOut * 44100);
+  EXPECT_GT(std::fabs(c[in] - c[c.size() - 1 - out]), 0.05f) << "the fixture must click uncut";
+  // And its level does not dip or swell at the seam.
+  auto rms = [&](size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
+    return std::sqrt(sum / static_cast<double>(to - from));
+  };
+  EXPECT_NEAR(rms(0, n / 8) / rms(n / 2, n / 2 + n / 8), 1.0, 0.25);
+}
+
+TEST(Synth, OneShotsStartAndEndAtSilenceAndLevelToTheirLoudness) {
+  // Full level from the first sample, and cut mid-wave by its duration.
+  auto abrupt = RenderOne(R"({"name":"a","duration":0.2,"layers":[
+      {"wave":"square","frequency":233,"envelope":{"attack":0,"decay":0,"sustain":1,"hold":1}}]})");
+  const auto& s = abrupt->Samples();
+  EXPECT_EQ(s.front(), 0.f);
+  EXPECT_LT(std::fabs(s.back()), 1e-3f);
+  // Half a millisecond in from either end it is still nearly silent: it rises and falls
+  // over milliseconds, not at once.
+  const size_t half = 22;
+  float first = 0, last = 0;
+  for (size_t i = 0; i < half; ++i) {
+    first = std::max(first, std::fabs(s[i]));
+    last = std::max(last, std::fabs(s[s.size() - 1 - i]));
+  }
+  EXPECT_LT(first, 0.2f);
+  EXPECT_LT(last, 0.2f);
+  EXPECT_GT(abrupt->Peak(), 0.8f);
+
+  // A loudness instead of a peak: a quiet tone and a spiky hit land at the same level, the
+  // hit's peaks limited under the ceiling.
+  struct Case {
+    const char* name;
+    const char* layers;
+  };
+  const Case cases[] = {
+      {"hum", R"([{"wave":"sine","frequency":180,"envelope":{"attack":0.01,"hold":0.5,"release":0.1}}])"},
+      {"hit", R"([{"wave":"noise","envelope":{"attack":0.001,"decay":0.3,"sustain":0,"curve":6}},
+                  {"wave":"sine","frequency":60,"gain":0.4,"envelope":{"decay":0.4,"sustain":0}}])"},
+  };
+  for (const auto& c : cases)
+    for (float loudness : {-24.f, -12.f}) {
+      auto clip = RenderOne(std::string(R"({"name":")") + c.name + R"(","loudness":)" + std::to_string(loudness) +
+                            R"(,"ceiling":0.8,"layers":)" + c.layers + "}");
+      EXPECT_NEAR(20 * std::log10(clip->ActiveRms()), loudness, 0.5f) << c.name << " at " << loudness;
+      EXPECT_LE(clip->Peak(), 0.8f + 1e-6f) << c.name << " at " << loudness;
+    }
+}
+
+TEST(Synth, AnExponentialFallDropsEarlyAndStillEndsAtZero) {
+  SynthEnvelope straight{0, 1, 0, 0}, curved{0, 1, 0, 0};
+  curved.curve = 4;
+  EXPECT_NEAR(straight.Level(0.25f, 1), 0.75f, 1e-5f);
+  EXPECT_LT(curved.Level(0.25f, 1), 0.4f);
+  EXPECT_GT(curved.Level(0.25f, 1), 0.3f);
+  EXPECT_NEAR(curved.Level(0.f, 1), 1.f, 1e-5f);
+  EXPECT_NEAR(curved.Level(0.999f, 1), 0.f, 1e-3f);
+  SynthEnvelope released{0, 0, 1, 0.5f};
+  released.curve = 4;
+  EXPECT_NEAR(released.Level(0.1f, 0.1f), 1.f, 1e-5f);
+  EXPECT_LT(released.Level(0.225f, 0.1f), 0.4f);
+  EXPECT_EQ(released.Level(0.61f, 0.1f), 0.f);
 }
 
 TEST(Synth, MalformedRecordsAreRefusedWithAReason) {

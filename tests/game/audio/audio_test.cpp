@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 
 #include "engine/app/application.h"
@@ -110,10 +114,70 @@ TEST_F(AudioTest, EveryClipRendersAudiblyWithoutClipping) {
     EXPECT_GT(clip->Length(), music ? 3.f : 0.03f) << name;
     EXPECT_LT(clip->Length(), music ? 30.f : 3.f) << name;
     EXPECT_LE(clip->Peak(), 1.f) << name;
-    EXPECT_GT(clip->Peak(), 0.2f) << name;
+    EXPECT_GT(clip->ActiveRms(), 0.03f) << name << " is too quiet to hear in a mix";
     EXPECT_GT(clip->Rms(), 0.01f) << name << " is nearly silent";
     ASSERT_TRUE(WriteWav(*clip, dir / (name + ".wav"))) << name;
   }
+}
+
+/// How a clip meets itself where it wraps: the step across the seam beyond the largest step
+/// within 2 ms either side of it (noise steps a lot everywhere; a click steps further).
+float SeamJump(const AudioClip& clip) {
+  const auto& s = clip.Samples();
+  const size_t n = s.size(), near = static_cast<size_t>(clip.SampleRate() / 500);
+  float local = 0;
+  for (size_t i = 1; i <= near && i + 1 < n; ++i) {
+    local = std::max(local, std::fabs(s[i] - s[i - 1]));
+    local = std::max(local, std::fabs(s[n - i] - s[n - i - 1]));
+  }
+  return std::max(0.f, std::fabs(s.front() - s.back()) - local);
+}
+
+float Decibels(float linear) { return 20.f * std::log10(std::max(linear, 1e-6f)); }
+
+// Every clip as the game plays it: loops that wrap without a click, one-shots that start
+// and end at silence, nothing near clipping, and each group levelled to its target.
+TEST_F(AudioTest, EveryClipOfTheMapLoopsOrEndsCleanlyAtItsGroupsLoudness) {
+  const AudioMap& map = *SharedMap();
+  struct Use {
+    std::string set;
+    const AudioMap::AudioClipWithVolume* entry;
+    std::string_view group;
+  };
+  std::vector<Use> uses;
+  for (const auto& name : map.SetNames())
+    for (const auto& e : *map.GetSet(name)) uses.push_back({name, &e, map.GroupOf(name)});
+  for (auto role : {"menu", "game", "boss", "bossEnd"}) uses.push_back({role, map.Music(role), "music"});
+  std::map<std::string_view, int> perGroup;
+  // The table for people: build/sounds/levels.tsv.
+  const char* build = std::getenv("VT_BUILD_DIR");
+  auto dir = std::filesystem::path(build ? build : ".") / "sounds";
+  std::filesystem::create_directories(dir);
+  std::ofstream table(dir / "levels.tsv");
+  table << "group\tset\tclip\tloop\tloudness_db\tpeak\tstart\tend\tseam_jump\n";
+  for (const auto& [set, e, group] : uses) {
+    const AudioClip& clip = *e->audioClip;
+    const auto& s = clip.Samples();
+    ASSERT_GT(s.size(), 2u) << set;
+    const std::string what = set + " (" + clip.Name() + ")";
+    table << group << '\t' << set << '\t' << clip.Name() << '\t' << e->loopingSound << '\t'
+          << Decibels(clip.ActiveRms() * e->volume) << '\t' << clip.Peak() << '\t' << s.front() << '\t' << s.back() << '\t'
+          << SeamJump(clip) << '\n';
+    if (e->loopingSound) {
+      EXPECT_LT(SeamJump(clip), 0.02f) << what << " clicks where it wraps";
+    } else {
+      EXPECT_LT(std::fabs(s.front()), 0.01f) << what << " starts mid-wave";
+      EXPECT_LT(std::fabs(s.back()), 0.01f) << what << " is cut off";
+    }
+    EXPECT_LE(clip.Peak(), 0.9f) << what;
+    auto target = map.LoudnessTarget(group);
+    ASSERT_TRUE(target) << group << " has no loudness target";
+    EXPECT_NEAR(Decibels(clip.ActiveRms() * e->volume), *target, 3.f) << what << " in " << group;
+    ++perGroup[group];
+  }
+  for (auto group : {"effects", "ui", "engine", "music"}) EXPECT_GT(perGroup[group], 0) << group;
+  for (auto loop : {"lightningFiring", "minigunFiring", "tankBurning", "playerEngineIdle", "flamerFiring"})
+    EXPECT_TRUE(map.Get(loop)->loopingSound) << loop;
 }
 
 TEST_F(AudioTest, ReloadSoundMayDrawEitherClipWithItsOwnVolume) {
