@@ -72,6 +72,19 @@ void SynthWorker::SetCacheFolder(std::filesystem::path folder) {
   cacheFolder_ = std::move(folder);
 }
 
+void SynthWorker::ReleaseCacheFolder() {
+  std::lock_guard folderLock(folderMutex_);
+  std::lock_guard lock(mutex_);
+  ++folderGeneration_;
+  cacheFolder_.clear();
+  for (auto& job : jobs_) job.cacheFolder.clear();
+}
+
+bool SynthWorker::FolderCurrent(const Job& job) {
+  std::lock_guard lock(mutex_);
+  return job.folderGeneration == folderGeneration_;
+}
+
 uint64_t SynthWorker::Key(std::string_view recordJson) {
   auto j = nlohmann::json::parse(recordJson, nullptr, false);
   return KeyOfCanonical(j.is_discarded() ? std::string(recordJson) : CanonicalText(j));
@@ -113,6 +126,7 @@ AudioClipPtr SynthWorker::Request(std::string_view recordJson) {
   lock.lock();
   if (auto it = clips_.find(key); it != clips_.end()) return it->second;  // asked for meanwhile
   job.cacheFolder = cacheFolder_;
+  job.folderGeneration = folderGeneration_;
   clips_[key] = job.clip;
   AudioClipPtr clip = job.clip;
   jobs_.push_back(std::move(job));
@@ -127,6 +141,7 @@ void SynthWorker::PruneCache() {
   Job job;
   job.prune = true;
   job.cacheFolder = cacheFolder_;
+  job.folderGeneration = folderGeneration_;
   jobs_.push_back(std::move(job));
   lock.unlock();
   wake_.notify_one();
@@ -168,10 +183,16 @@ void SynthWorker::Run(std::stop_token stop) {
 
 void SynthWorker::Do(Job& job) {
   if (job.prune) {
-    Prune(job.cacheFolder);
+    std::lock_guard folderLock(folderMutex_);
+    if (FolderCurrent(job)) Prune(job.cacheFolder);
     return;
   }
-  if (ReadCached(job)) {
+  bool cached = false;
+  {
+    std::lock_guard folderLock(folderMutex_);
+    cached = FolderCurrent(job) && ReadCached(job);
+  }
+  if (cached) {
     std::lock_guard lock(mutex_);
     ++stats_.fromCache;
     return;
@@ -185,7 +206,8 @@ void SynthWorker::Do(Job& job) {
     ++stats_.rendered;
     stats_.renderSeconds += seconds;
   }
-  WriteCached(job);
+  std::lock_guard folderLock(folderMutex_);
+  if (FolderCurrent(job)) WriteCached(job);
 }
 
 bool SynthWorker::ReadCached(const Job& job) {

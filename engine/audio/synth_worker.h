@@ -37,6 +37,9 @@ class SynthWorker {
 
   /// Where rendered clips are kept; empty: nowhere (every start renders).
   void SetCacheFolder(std::filesystem::path folder);
+  /// Stops using the cache folder: queued clips are no longer written there and a write under
+  /// way finishes before this returns, so the folder's owner may remove it afterwards.
+  void ReleaseCacheFolder();
   /// A clip for one record (the JSON text of a sound or music-loop record, as the
   /// synthesiser reads them), pending until rendered; null for a malformed record (logged).
   /// The same record asked for again gets the same clip.
@@ -64,12 +67,14 @@ class SynthWorker {
     uint64_t key = 0;
     std::filesystem::path cacheFolder;
     bool prune = false;
+    uint64_t folderGeneration = 0;  // the cache folder's generation when queued
   };
   void Run(std::stop_token stop);
   void Do(Job& job);
   bool ReadCached(const Job& job);
   void WriteCached(const Job& job);
   void Prune(const std::filesystem::path& folder);
+  bool FolderCurrent(const Job& job);
 
   mutable std::mutex mutex_;
   std::condition_variable_any wake_;
@@ -79,6 +84,10 @@ class SynthWorker {
   std::map<uint64_t, std::shared_ptr<AudioClip>> clips_;  // every clip requested, by key
   std::filesystem::path cacheFolder_;
   Stats stats_;
+  // Held around every read or write in the cache folder; a job queued before the folder was
+  // released (its generation is older) leaves the folder alone.
+  std::mutex folderMutex_;
+  uint64_t folderGeneration_ = 0;
   std::jthread thread_;
 };
 

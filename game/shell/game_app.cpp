@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/audio/audio_system.h"
+#include "engine/audio/synth_worker.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -167,6 +168,8 @@ GameApp::~GameApp() {
   ShellPlayerData::Set(nullptr);
   LoadingPasses::Set(nullptr);
   LoadingScreen::ResetStatics();
+  // The data folder may go with this app (tests, a profile switch): stop writing sounds there.
+  SynthWorker::Shared().ReleaseCacheFolder();
 }
 
 double GameApp::PhysicsSeconds() const {

@@ -57,6 +57,17 @@ TEST_F(SynthWorkerTest, AClipIsThereAtOnceAndSoundsAsTheSynthesiserRendersIt) {
   EXPECT_EQ(worker.GetStats().rendered, 2);
 }
 
+TEST_F(SynthWorkerTest, AReleasedCacheFolderIsLeftAloneSoItsOwnerCanRemoveIt) {
+  SynthWorker worker;
+  worker.SetCacheFolder(dir);
+  worker.Request(kTune);
+  worker.Request(kBoom);
+  worker.ReleaseCacheFolder();
+  fs::remove_all(dir);
+  worker.WaitIdle();
+  EXPECT_FALSE(fs::exists(dir)) << "a clip queued before the release was written into the removed folder";
+}
+
 TEST_F(SynthWorkerTest, AReturningStartReadsTheCacheAndAnEditedRecordRendersAgain) {
   std::vector<float> first;
   {
