@@ -13,13 +13,13 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/data/variables.h"
 #include "game/match/loading_passes.h"
 #include "game/match/match_shell.h"
 #include "game/match/shell_player_data.h"
-#include "engine/ui/ui_build.h"
 #include "game/save/player_data_manager.h"
 #include "game/save/tank_prefs.h"
 #include "game/vehicles/art.h"
@@ -28,15 +28,11 @@ namespace vt {
 
 namespace {
 
-const Color kPanel = Color::Bytes(34, 38, 52);
-const Color kGold = Color::Bytes(255, 206, 64);
-const Color kBar = Color::Bytes(22, 24, 32);
-const Color kXp = Color::Bytes(110, 200, 255);
-
-// A localised term with its parameters, or the fallback text when the term is not there yet.
-std::string Term(std::string_view term, std::string_view fallback, const Localisation::Parameters& params = {}) {
+// A localised term with its parameters; a term the tables lack shows as itself (rank names
+// from the configuration may have no translation).
+std::string Term(std::string_view term, const Localisation::Parameters& params = {}) {
   if (Localisation::HasTerm(term)) return Localisation::Get(term, params);
-  return Localisation::ApplyParameters(fallback, params);
+  return Localisation::ApplyParameters(term, params);
 }
 
 Sprite* Art(const std::string& name) { return name.empty() ? nullptr : LoadArt(name); }
@@ -53,7 +49,8 @@ void SetAngle(RectTransform* rt, float z) {
   if (rt) rt->GetNode()->SetLocalEulerAngles({0, 0, z});
 }
 
-// A bar: background, a fill from the left, an indicator riding its edge, rank images at the ends.
+// A bar of the layout's "bar" template: a fill from the left, an indicator riding its edge,
+// rank images at the ends.
 struct BarParts {
   Node* container;
   Image* fill;
@@ -62,24 +59,39 @@ struct BarParts {
   Image* right;
 };
 
-BarParts MakeBar(Node* parent, const std::string& name, Vec2 position, float width) {
-  RectTransform* c = UiBuild::Rect(parent, name, {0.5f, 0.5f}, position, {width + 140, 60});
-  UiBuild::Panel(c->GetNode(), "Background", {0.5f, 0.5f}, {0, 0}, {width, 26}, kBar, 13);
-  RectTransform* fillRt = UiBuild::Rect(c->GetNode(), "Fill", {0.5f, 0.5f}, {0, 0}, {width - 8, 18});
-  auto* fill = fillRt->GetNode()->AddComponent<Image>();
-  fill->color = kXp;
-  fill->fillAmount = 0;
-  RectTransform* ind = UiBuild::Rect(fillRt->GetNode(), "Indicator", {0, 0.5f}, {0, 0}, {10, 34});
-  ind->GetNode()->AddComponent<Image>()->color = Color::White();
-  auto rankImage = [&](const char* what, float x) {
-    RectTransform* r = UiBuild::Rect(c->GetNode(), what, {0.5f, 0.5f}, {x, 0}, {56, 56});
-    auto* img = r->GetNode()->AddComponent<Image>();
-    img->color = kGold;  // a plain badge until the rank has its picture
-    img->cornerRadius = 28;
-    img->preserveAspect = true;
-    return img;
-  };
-  return {c->GetNode(), fill, ind, rankImage("PrevRank", -width / 2 - 40), rankImage("NextRank", width / 2 + 40)};
+BarParts BindBar(const Layout& layout, const std::string& path) {
+  return {layout.Find(path), layout.Get<Image>(path + "/Fill"), layout.Get<RectTransform>(path + "/Fill/Indicator"),
+          layout.Get<Image>(path + "/PrevRank"), layout.Get<Image>(path + "/NextRank")};
+}
+
+void BindArenaBlock(const Layout& layout, const std::string& block, std::vector<Ref<Text>>& captions,
+                    GameEndMenu::ArenaResultScreen& win, GameEndMenu::ArenaResultScreen& other,
+                    std::vector<GameEndMenu::GameOverPlayerInfo>& players, int playerCount) {
+  for (const char* c : {"Victory", "Defeat", "Draw"}) captions.push_back(layout.Get<Text>(block + "/" + c + "/Text"));
+  for (int i = 1; i <= playerCount; ++i) {
+    const std::string line = block + "/Player" + std::to_string(i);
+    GameEndMenu::GameOverPlayerInfo info;
+    info.profileImage = layout.Get<Image>(line + "/Profile");
+    info.rankImage = layout.Get<Image>(line + "/Rank");
+    info.flagImage = layout.Get<Image>(line + "/Flag");
+    info.nameText = layout.Get<Text>(line + "/Name/Text");
+    info.ratingText = layout.Get<Text>(line + "/Rating/Text");
+    players.push_back(info);
+  }
+  for (const auto& [screen, name] : {std::pair{&win, "Win"}, std::pair{&other, "Other"}}) {
+    const std::string c = block + "/" + name;
+    screen->container = layout.Find(c);
+    screen->ratingText = layout.Get<Text>(c + "/Rating/Text");
+    screen->ratingChangeText = layout.Get<Text>(c + "/Change/Text");
+    screen->winStreakCountText = layout.Get<Text>(c + "/Streak/Text");
+    screen->winStreakBonusText = layout.Get<Text>(c + "/Bonus/Text");
+    const BarParts bar = BindBar(layout, c + "/TrophyBar");
+    screen->barContainer = bar.container;
+    screen->barFill = bar.fill;
+    screen->barFillIndicator = bar.indicator;
+    screen->prevRank = bar.left;
+    screen->nextRank = bar.right;
+  }
 }
 
 }  // namespace
@@ -87,44 +99,19 @@ BarParts MakeBar(Node* parent, const std::string& name, Vec2 position, float wid
 // ---- Building ----
 
 GameEndMenu* GameEndMenu::Create(Node* parent) {
-  Node* root = Node::Create("GameEndMenu", parent);
-  root->SetActive(false);
-  root->AddComponent<RectTransform>()->Stretch();
-  root->AddComponent<Canvas>()->sortingOrder = 30;
-  auto* m = root->AddComponent<GameEndMenu>();
+  const Layout layout = Layout::Build("results", parent);
+  auto* m = layout.Root()->AddComponent<GameEndMenu>();
   instance = m;  // reachable before its first showing
-  auto* dim = UiBuild::Stretch(root, "Dim")->GetNode()->AddComponent<Image>();
-  dim->color = Color::Bytes(0, 0, 0, 150);
 
-  // Adventure-type block.
-  Node* adv = UiBuild::Panel(root, "Adventure", {0.5f, 0.5f}, {0, 20}, {760, 520}, kPanel, 36)->GetNode();
-  m->gameOverAdventureContainer = adv;
-  auto caption = [&](const char* name, const std::string& text, Color colour) {
-    RectTransform* r = UiBuild::Rect(adv, name, {0.5f, 1}, {0, -52}, {700, 60});
-    UiBuild::Label(r->GetNode(), "Text", text, 44, colour);
-    return r->GetNode();
-  };
-  m->gameOverBossDefeatedContainer = caption("BossDefeated", Term("BossDefeated", "BOSS DEFEATED!"), kGold);
-  m->gameOverDiedContainer = caption("Died", Term("TankDestroyed", "TANK DESTROYED"), Color::Bytes(255, 110, 90));
-  RectTransform* shine = UiBuild::Rect(adv, "Shine", {0.5f, 1}, {0, -175}, {230, 230});
-  auto* shineImg = shine->GetNode()->AddComponent<Image>();
-  shineImg->color = Color::Bytes(255, 214, 90, 45);
-  shineImg->cornerRadius = 115;
-  m->gameOverShine = shine;
-  RectTransform* score = UiBuild::Rect(adv, "NewScore", {0.5f, 1}, {0, -170}, {600, 110});
-  m->newScoreText = UiBuild::Label(score->GetNode(), "Text", "0", 96, Color::White());
-  RectTransform* best = UiBuild::Rect(adv, "OldScore", {0.5f, 1}, {0, -245}, {600, 40});
-  m->oldScoreText = UiBuild::Label(best->GetNode(), "Text", "", 28, Color::Bytes(200, 205, 220), false);
-  RectTransform* hs = UiBuild::Rect(adv, "NewHighscore", {1, 1}, {-150, -120}, {300, 56});
-  UiBuild::Panel(hs->GetNode(), "Plate", {0.5f, 0.5f}, {0, 0}, {300, 56}, Color::Bytes(214, 48, 49), 28);
-  UiBuild::Label(hs->GetNode(), "Text", Term("NewHighscore", "NEW HIGH SCORE!"), 24, Color::White());
-  m->newHighscoreAnnouncement = hs;
-  RectTransform* coins = UiBuild::Rect(adv, "Coins", {0.5f, 1}, {0, -300}, {400, 50});
-  auto* coinIcon = UiBuild::Rect(coins->GetNode(), "Icon", {0, 0.5f}, {100, 0}, {40, 40})->GetNode()->AddComponent<Image>();
-  coinIcon->color = kGold;
-  coinIcon->cornerRadius = 20;
-  m->coinsText = UiBuild::Label(coins->GetNode(), "Text", "", 36, kGold);
-  BarParts xp = MakeBar(adv, "XpBar", {0, -130}, 420);
+  m->gameOverAdventureContainer = layout.Find("Adventure");
+  m->gameOverBossDefeatedContainer = layout.Find("Adventure/BossDefeated");
+  m->gameOverDiedContainer = layout.Find("Adventure/Died");
+  m->gameOverShine = layout.Get<RectTransform>("Adventure/Shine");
+  m->newScoreText = layout.Get<Text>("Adventure/NewScore/Text");
+  m->oldScoreText = layout.Get<Text>("Adventure/OldScore/Text");
+  m->newHighscoreAnnouncement = layout.Get<RectTransform>("Adventure/NewHighscore");
+  m->coinsText = layout.Get<Text>("Adventure/Coins/Text");
+  const BarParts xp = BindBar(layout, "Adventure/XpBar");
   m->gameOverXpContainer = xp.container;
   m->gameOverXpBarFill = xp.fill;
   m->gameOverXpIndicator = xp.indicator;
@@ -133,98 +120,35 @@ GameEndMenu* GameEndMenu::Create(Node* parent) {
   auto* xpTarget = xp.fill->GetNode()->AddComponent<FillTarget>();
   xpTarget->image = xp.fill;
   xpTarget->moveImages.push_back(xp.indicator);
-  RectTransform* top = UiBuild::Rect(adv, "LastRank", {0.5f, 0.5f}, {0, -130}, {80, 80});
-  m->gameOverLastRankImage = top->GetNode()->AddComponent<Image>();
-  m->gameOverLastRankImage->preserveAspect = true;
+  m->gameOverLastRankImage = layout.Get<Image>("Adventure/LastRank");
+  m->rankBadgeColor = xp.left->color;
 
-  // Arena blocks: a win screen and an other screen each, and the player lines.
-  auto arenaBlock = [&](const char* name, std::vector<Ref<Text>>& captions, ArenaResultScreen& win,
-                        ArenaResultScreen& other, std::vector<GameOverPlayerInfo>& players, int playerCount) {
-    Node* block = UiBuild::Panel(root, name, {0.5f, 0.5f}, {0, 20}, {760, 520}, kPanel, 36)->GetNode();
-    for (const char* c : {"VICTORY!", "DEFEAT", "DRAW"}) {
-      RectTransform* r = UiBuild::Rect(block, c, {0.5f, 1}, {0, -52}, {700, 60});
-      captions.push_back(UiBuild::Label(r->GetNode(), "Text", Term(std::string("Arena") + c, c), 44, kGold));
-    }
-    for (int i = 0; i < playerCount; ++i) {
-      GameOverPlayerInfo info;
-      RectTransform* line = UiBuild::Rect(block, "Player", {0.5f, 1}, {(i % 2 ? 180.f : -180.f), -130.f - 50.f * (i / 2)}, {330, 44});
-      auto image = [&](const char* what, float x) {
-        auto* img = UiBuild::Rect(line->GetNode(), what, {0, 0.5f}, {x, 0}, {40, 40})->GetNode()->AddComponent<Image>();
-        img->preserveAspect = true;
-        return img;
-      };
-      info.profileImage = image("Profile", 22);
-      info.rankImage = image("Rank", 66);
-      info.flagImage = image("Flag", 110);
-      RectTransform* nameRt = UiBuild::Rect(line->GetNode(), "Name", {0, 0.5f}, {220, 0}, {200, 40});
-      info.nameText = UiBuild::Label(nameRt->GetNode(), "Text", "", 24, Color::White(), false);
-      RectTransform* ratingRt = UiBuild::Rect(line->GetNode(), "Rating", {1, 0.5f}, {-30, 0}, {60, 40});
-      info.ratingText = UiBuild::Label(ratingRt->GetNode(), "Text", "", 22, kGold, false);
-      players.push_back(info);
-    }
-    for (ArenaResultScreen* s : {&win, &other}) {
-      Node* c = UiBuild::Rect(block, s == &win ? "Win" : "Other", {0.5f, 0.5f}, {0, -60}, {700, 260})->GetNode();
-      s->container = c;
-      s->ratingText = UiBuild::Label(UiBuild::Rect(c, "Rating", {0.5f, 1}, {0, -40}, {400, 70})->GetNode(), "Text", "", 64,
-                                     Color::White());
-      s->ratingChangeText = UiBuild::Label(UiBuild::Rect(c, "Change", {0.5f, 1}, {0, -100}, {300, 44})->GetNode(), "Text",
-                                           "", 36, s == &win ? Color::Bytes(120, 230, 120) : Color::Bytes(255, 120, 100));
-      s->winStreakCountText = UiBuild::Label(UiBuild::Rect(c, "Streak", {0, 1}, {150, -150}, {280, 40})->GetNode(), "Text",
-                                             "", 26, Color::White(), false);
-      s->winStreakBonusText = UiBuild::Label(UiBuild::Rect(c, "Bonus", {1, 1}, {-150, -150}, {200, 40})->GetNode(), "Text",
-                                             "", 26, kGold);
-      BarParts bar = MakeBar(c, "TrophyBar", {0, -90}, 420);
-      s->barContainer = bar.container;
-      s->barFill = bar.fill;
-      s->barFillIndicator = bar.indicator;
-      s->prevRank = bar.left;
-      s->nextRank = bar.right;
-    }
-    return block;
-  };
-  m->gameOverArenaContainer = arenaBlock("Arena", m->arenaGameOverTexts, m->arenaWinResult, m->arenaOtherResult,
-                                         m->gameOverPlayerInfos, 2);
-  m->gameOverArena2v2Container = arenaBlock("Arena2v2", m->arena2v2GameOverTexts, m->arena2v2WinResult,
-                                            m->arena2v2OtherResult, m->gameOver2v2PlayerInfos, 4);
+  m->gameOverArenaContainer = layout.Find("Arena");
+  BindArenaBlock(layout, "Arena", m->arenaGameOverTexts, m->arenaWinResult, m->arenaOtherResult, m->gameOverPlayerInfos, 2);
+  m->gameOverArena2v2Container = layout.Find("Arena2v2");
+  BindArenaBlock(layout, "Arena2v2", m->arena2v2GameOverTexts, m->arena2v2WinResult, m->arena2v2OtherResult,
+                 m->gameOver2v2PlayerInfos, 4);
 
-  // Promotion block.
-  Node* promo = UiBuild::Panel(root, "Promotion", {0.5f, 0.5f}, {0, 20}, {760, 520}, kPanel, 36)->GetNode();
-  m->promotionContainer = promo;
-  UiBuild::Label(UiBuild::Rect(promo, "Title", {0.5f, 1}, {0, -52}, {700, 60})->GetNode(), "Text",
-                 Term("Promoted", "PROMOTED!"), 44, kGold);
-  RectTransform* rshine = UiBuild::Rect(promo, "Shine", {0.5f, 0.5f}, {0, 40}, {240, 240});
-  auto* rs = rshine->GetNode()->AddComponent<Image>();
-  rs->color = Color::Bytes(255, 230, 120, 70);
-  rs->cornerRadius = 30;
-  m->newRankShine = rshine;
-  m->newRank = UiBuild::Rect(promo, "NewRank", {0.5f, 0.5f}, {0, 40}, {160, 160})->GetNode()->AddComponent<Image>();
-  m->newRank->preserveAspect = true;
-  m->promotionRankText = UiBuild::Label(UiBuild::Rect(promo, "RankName", {0.5f, 0.5f}, {0, -80}, {600, 50})->GetNode(),
-                                        "Text", "", 36, Color::White());
-  BarParts pbar = MakeBar(promo, "XpBar", {0, -160}, 420);
+  m->promotionContainer = layout.Find("Promotion");
+  m->newRankShine = layout.Get<RectTransform>("Promotion/Shine");
+  m->newRank = layout.Get<Image>("Promotion/NewRank");
+  m->promotionRankText = layout.Get<Text>("Promotion/RankName/Text");
+  const BarParts pbar = BindBar(layout, "Promotion/XpBar");
   m->promotionXpContainer = pbar.container;
   m->promotionXpBarFill = pbar.fill;
   m->promotionXpIndicator = pbar.indicator;
   m->promotionPrevRank = pbar.left;
   m->promotionNextRank = pbar.right;
 
-  // Buttons under the blocks.
-  m->gameOverBackToMainButton = UiBuild::TextButton(root, "Continue", Term("Continue", "CONTINUE"), {0.5f, 0.5f},
-                                                    {120, -290}, {280, 72}, Color::Bytes(46, 160, 67));
-  m->shareButton = UiBuild::TextButton(root, "Share", Term("Share", "SHARE"), {0.5f, 0.5f}, {-200, -290}, {220, 72},
-                                       Color::Bytes(52, 120, 220));
-  GameEndMenu* self = m;
-  Ref<GameEndMenu> ref(self);
+  m->gameOverBackToMainButton = layout.Get<Button>("Continue");
+  m->shareButton = layout.Get<Button>("Share");
+  Ref<GameEndMenu> ref(m);
   m->gameOverBackToMainButton->onClick.Subscribe([ref] {
     if (ref) ref->OnBack();
   });
   m->shareButton->onClick.Subscribe([ref] {
     if (ref) ref->Share();
   });
-  Show(adv, false);
-  Show(m->gameOverArenaContainer.Get(), false);
-  Show(m->gameOverArena2v2Container.Get(), false);
-  Show(promo, false);
   return m;
 }
 
@@ -279,7 +203,7 @@ void GameEndMenu::Init(int highscore, int oldXpBefore, int score, int coins, boo
   coinsGotten = coins;
   // 3.
   if (newScoreText) newScoreText->text = std::to_string(score);
-  if (oldScoreText) oldScoreText->text = Term("BestScore", "BEST {SCORE}", {{"SCORE", std::to_string(highscore)}});
+  if (oldScoreText) oldScoreText->text = Term("BestScore", {{"SCORE", std::to_string(highscore)}});
   // 4.
   SetXpBar(ranks, oldXp, gameOverXpBarFill.Get(), gameOverXpIndicator.Get(), gameOverPrevRank.Get(),
            gameOverNextRank.Get(), gameOverXpContainer.Get(), gameOverLastRankImage.Get());
@@ -310,12 +234,12 @@ void GameEndMenu::SetXpBar(const Ranks& list, int currentXp, Image* xpBarFill, R
     Show(lastRankImage ? lastRankImage->GetNode() : nullptr, false);
     if (prevRankImage) {
       prevRankImage->sprite = prevRank ? Art(prevRank->smallSprite) : nullptr;
-      prevRankImage->color = prevRankImage->sprite ? Color::White() : kGold;
+      prevRankImage->color = prevRankImage->sprite ? Color::White() : rankBadgeColor;
       Show(prevRankImage->GetNode(), prevRank != nullptr);
     }
     if (nextRankImage) {
       nextRankImage->sprite = Art(nextRank->smallSprite);
-      nextRankImage->color = nextRankImage->sprite ? Color::White() : kGold;
+      nextRankImage->color = nextRankImage->sprite ? Color::White() : rankBadgeColor;
       if (nextRankImage->sprite) nextRankImage->SetNativeSize();
     }
   } else {
@@ -382,7 +306,7 @@ void GameEndMenu::FinishRoll() {
     highscoreAnimation_ = StartRoutine(HighscoreAnimation());
     Show(newHighscoreAnnouncement ? newHighscoreAnnouncement->GetNode() : nullptr, true);
     Show(gameOverShine ? gameOverShine->GetNode() : nullptr, true);
-    if (oldScoreText) oldScoreText->text = Term("BestScore", "BEST {SCORE}", {{"SCORE", std::to_string(scoreGotten)}});
+    if (oldScoreText) oldScoreText->text = Term("BestScore", {{"SCORE", std::to_string(scoreGotten)}});
   }
   SetXpBar(ranks, oldXp + scoreGotten, gameOverXpBarFill.Get(), gameOverXpIndicator.Get(), gameOverPrevRank.Get(),
            gameOverNextRank.Get(), gameOverXpContainer.Get(), gameOverLastRankImage.Get());
@@ -473,7 +397,7 @@ Routine GameEndMenu::RatingScroll(int ratingBefore, int ratingDifference, int wi
       if (showWinStreak) {
         if (screen.winStreakCountText)
           screen.winStreakCountText->text =
-              Term("WinStreak", "WIN STREAK {AMOUNT}", {{"AMOUNT", std::to_string(winStreakCount)}});
+              Term("WinStreak", {{"AMOUNT", std::to_string(winStreakCount)}});
         if (screen.winStreakBonusText) screen.winStreakBonusText->text = "+" + std::to_string(winStreakBonus);
       }
       screen.ratingChangeText->text = "+" + std::to_string(ratingDifference - (showWinStreak ? winStreakBonus : 0));
@@ -539,7 +463,7 @@ void GameEndMenu::InitPromotion() {
     const float span = static_cast<float>(current.maxTrophies - prev.maxTrophies);
     const float fill = span > 0 ? Mathf::Clamp01(static_cast<float>(r - prev.maxTrophies) / span) : 1.f;
     if (promotionXpBarFill) promotionXpBarFill->fillAmount = fill;
-    if (promotionRankText) promotionRankText->text = Term(current.name, current.name);
+    if (promotionRankText) promotionRankText->text = Term(current.name);
     if (newRank) newRank->sprite = Art(mode == GameMode::Arena2v2 ? current.sprite2v2 : current.sprite);
     if (promotionPrevRank) promotionPrevRank->sprite = Art(current.smallSprite);
     if (promotionNextRank) promotionNextRank->sprite = Art(next.smallSprite);
@@ -547,7 +471,7 @@ void GameEndMenu::InitPromotion() {
     // The top rank reached is the last entry; otherwise the one before the rank still ahead.
     const bool top = ranks.ranks.back().xp <= oldXp + scoreGotten;
     const Rank& reached = top || ranks.ranks.size() < 2 ? ranks.ranks.back() : ranks.ranks[ranks.ranks.size() - 2];
-    if (promotionRankText) promotionRankText->text = Term(reached.name, reached.name);
+    if (promotionRankText) promotionRankText->text = Term(reached.name);
     if (newRank) newRank->sprite = Art(reached.sprite);
     SetXpBar(ranks, oldXp + scoreGotten + 1, promotionXpBarFill.Get(), promotionXpIndicator.Get(), promotionPrevRank.Get(),
              promotionNextRank.Get(), promotionXpContainer.Get(), nullptr);
@@ -567,11 +491,11 @@ Routine GameEndMenu::PromotionShine() {
 }
 
 std::string GameEndMenu::ShareText(int score) {
-  std::string text = Term("ShareMessage", "I scored {[SCORE]} points in Vantorra!");
+  std::string text = Term("ShareMessage");
   const std::string key = "{[SCORE]}";
   if (auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), std::to_string(score));
-  return text + "\n\n" + Term("ShareLinkAndroid", "https://play.google.com/store/apps/details?id=com.vantorra.game") +
-         "\n" + Term("ShareLinkIos", "https://apps.apple.com/app/vantorra");
+  return text + "\n\n" + Term("ShareLinkAndroid") +
+         "\n" + Term("ShareLinkIos");
 }
 
 void GameEndMenu::Share() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/node.h"
+#include "engine/math/color.h"
 #include "game/core/enums.h"
 #include "game/data/records.h"
 
@@ -72,6 +73,8 @@ class GameEndMenu : public Component {
   const Rank* prevRank = nullptr;
   const Rank* nextRank = nullptr;
   int oldXp = 0, oldHighscore = 0, scoreGotten = 0, coinsGotten = 0;
+  /// A rank image while it has no picture (the layout's colour for it).
+  Color rankBadgeColor = Color::White();
   /// The game mode the results are for (the selected one when Init runs).
   GameMode mode = GameMode::Adventure;
 
@@ -80,7 +83,7 @@ class GameEndMenu : public Component {
   /// Plays a named sound (defaults to the match shell's one-shot sounds).
   std::function<void(const std::string&)> playSound;
 
-  /// Builds the menu's UI under a canvas of its own below `parent` and returns it.
+  /// Builds the menu from its layout (assets/ui/results.json) under `parent` and returns it.
   static GameEndMenu* Create(Node* parent);
 
   /// Adventure-type results (from the end of a level).

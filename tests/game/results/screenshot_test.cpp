@@ -1,11 +1,14 @@
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/app/application.h"
 #include "engine/app/headless_driver.h"
 #include "engine/core/node.h"
 #include "engine/platform/paths.h"
 #include "engine/render/render_system.h"
+#include "engine/render/sprite.h"
 #include "engine/ui/ui_system.h"
 #include "game/data/variables.h"
 #include "game/match/shell_player_data.h"
@@ -16,8 +19,45 @@
 namespace vt::test {
 namespace {
 
+std::string ReadBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct ImageDifference {
+  double meanChannel = 1e9;   // mean absolute difference per channel, 0…255
+  double shareOff = 1;        // share of pixels off by more than a quarter in a channel
+};
+
+// How far two PNG files of one size are apart (everything apart when they do not decode or
+// differ in size).
+ImageDifference Compare(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const Sprite* x = Sprite::FromImageBytes("compare/a", ReadBytes(a));
+  const Sprite* y = Sprite::FromImageBytes("compare/b", ReadBytes(b));
+  ImageDifference d;
+  if (!x || !y || x->PixelSize() != y->PixelSize() || x->Pixels().size() != y->Pixels().size()) return d;
+  const auto& p = x->Pixels();
+  const auto& q = y->Pixels();
+  double sum = 0;
+  size_t off = 0;
+  for (size_t i = 0; i < p.size(); i += 4) {
+    int worst = 0;
+    for (size_t c = 0; c < 4; ++c) {
+      const int diff = std::abs(static_cast<int>(p[i + c]) - static_cast<int>(q[i + c]));
+      sum += diff;
+      worst = std::max(worst, diff);
+    }
+    if (worst > 64) ++off;
+  }
+  d.meanChannel = sum / static_cast<double>(p.size());
+  d.shareOff = static_cast<double>(off) / static_cast<double>(p.size() / 4);
+  return d;
+}
+
 /// The results of a won adventure stage with a new high score, drawn offscreen for a person to
-/// look at: build/screenshots/results_new_highscore.png.
+/// look at: build/screenshots/results_new_highscore.png, and compared with the reference picture.
 TEST(ResultsScreenshot, NewHighScore) {
   Application app;
   RenderSystem render{RenderSettings{RenderBackend::Offscreen, 1280, 720}};
@@ -41,6 +81,12 @@ TEST(ResultsScreenshot, NewHighScore) {
   std::filesystem::create_directories(dir);
   ASSERT_TRUE(render.SaveScreenshot(dir / "results_new_highscore.png"));
   TankPrefs::Reset();
+  // The screen is built from assets/ui/results.json; the reference is the same screen as it
+  // was drawn before, so a layout change that moves, recolours or drops a part shows here.
+  const ImageDifference d = Compare(dir / "results_new_highscore.png",
+                                    std::filesystem::path(VT_TEST_SOURCE_DIR) / "tests/game/results/results_new_highscore_reference.png");
+  EXPECT_LT(d.meanChannel, 1.5);
+  EXPECT_LT(d.shareOff, 0.002);
 }
 
 }  // namespace

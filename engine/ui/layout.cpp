@@ -1,0 +1,375 @@
+#include "engine/ui/layout.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "engine/platform/localisation.h"
+#include "engine/platform/paths.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace vt {
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct ImageSpec {
+  std::string sprite;
+  Color color = Color::White();
+  float cornerRadius = 0;
+  float fill = 1;
+  Image::FillOrigin fillOrigin = Image::FillOrigin::Left;
+  bool preserveAspect = false;
+  bool raycast = true;
+};
+
+struct TextSpec {
+  std::string term;
+  int fontSize = 32;
+  Color color = Color::White();
+  bool bold = false;
+  TextAnchor align = TextAnchor::MiddleCenter;
+  bool wrap = true;
+  bool raycast = false;
+};
+
+struct GroupSpec {
+  float alpha = 1;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+};
+
+struct NodeSpec {
+  std::string name;
+  Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
+  Vec2 position, size{100, 100};
+  float scale = 1;
+  bool active = true;
+  std::optional<int> canvasOrder;
+  std::optional<GroupSpec> group;
+  std::optional<ImageSpec> image;
+  std::optional<TextSpec> text;
+  std::optional<float> buttonPressedScale;
+  std::vector<NodeSpec> children;
+};
+
+// Reads one file's JSON into node descriptions, checking every key and value on the way.
+class Reader {
+ public:
+  explicit Reader(std::string file) : file_(std::move(file)) {}
+
+  void AddShared(const Json& doc) { Collect(doc, "the shared styles"); }
+
+  NodeSpec ReadFile(const Json& doc) {
+    if (!doc.is_object()) Fail("", "the file is not a JSON object");
+    Allow(doc, "", {"styles", "templates", "root"});
+    Collect(doc, "");
+    if (!doc.contains("root")) Fail("", "no \"root\" node");
+    return ReadNode(doc["root"], "", 0);
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
+    if (path.empty()) throw LayoutError(file_ + ": " + what);
+    throw LayoutError(file_ + ": node \"" + path + "\": " + what);
+  }
+
+  void Collect(const Json& doc, const std::string& where) {
+    for (const char* section : {"styles", "templates"}) {
+      if (!doc.contains(section)) continue;
+      const Json& s = doc[section];
+      if (!s.is_object()) Fail("", std::string(where.empty() ? "" : where + ": ") + "\"" + section + "\" is not an object");
+      for (auto it = s.begin(); it != s.end(); ++it) {
+        if (!it.value().is_object()) Fail("", std::string(section) + " \"" + it.key() + "\" is not an object");
+        (section[0] == 's' ? styles_ : templates_)[it.key()] = it.value();
+      }
+    }
+  }
+
+  void Allow(const Json& obj, const std::string& path, std::initializer_list<const char*> keys) const {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      bool known = false;
+      for (const char* k : keys) known = known || it.key() == k;
+      if (!known) Fail(path, "unknown key \"" + it.key() + "\"");
+    }
+  }
+
+  float Number(const Json& v, const std::string& path, const char* key) const {
+    if (!v.is_number()) Fail(path, std::string("\"") + key + "\" is not a number");
+    return v.get<float>();
+  }
+  bool Flag(const Json& v, const std::string& path, const char* key) const {
+    if (!v.is_boolean()) Fail(path, std::string("\"") + key + "\" is not true or false");
+    return v.get<bool>();
+  }
+  std::string String(const Json& v, const std::string& path, const char* key) const {
+    if (!v.is_string()) Fail(path, std::string("\"") + key + "\" is not a string");
+    return v.get<std::string>();
+  }
+  Vec2 Pair(const Json& v, const std::string& path, const char* key) const {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+      Fail(path, std::string("\"") + key + "\" is not a pair of numbers");
+    return {v[0].get<float>(), v[1].get<float>()};
+  }
+  Color Colour(const Json& v, const std::string& path) const {
+    const std::string s = v.is_string() ? v.get<std::string>() : "";
+    auto hex = [&](size_t i) -> uint8_t {
+      const std::string two = s.substr(i, 2);
+      size_t used = 0;
+      int value = -1;
+      try {
+        value = std::stoi(two, &used, 16);
+      } catch (const std::exception&) {
+      }
+      if (used != 2) Fail(path, "\"color\" \"" + s + "\" is not #rrggbb or #rrggbbaa");
+      return static_cast<uint8_t>(value);
+    };
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') Fail(path, "\"color\" is not #rrggbb or #rrggbbaa");
+    return Color::Bytes(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 255);
+  }
+
+  // The object with the named style's keys under its own.
+  Json WithStyle(const Json& obj, const std::string& path) const {
+    if (!obj.contains("style")) return obj;
+    const std::string name = String(obj["style"], path, "style");
+    auto it = styles_.find(name);
+    if (it == styles_.end()) Fail(path, "unknown style \"" + name + "\"");
+    Json merged = it->second;
+    for (auto kv = obj.begin(); kv != obj.end(); ++kv)
+      if (kv.key() != "style") merged[kv.key()] = kv.value();
+    return merged;
+  }
+
+  ImageSpec ReadImage(const Json& raw, const std::string& path) const {
+    if (!raw.is_object()) Fail(path, "\"image\" is not an object");
+    const Json obj = WithStyle(raw, path);
+    Allow(obj, path, {"sprite", "color", "cornerRadius", "fill", "fillOrigin", "preserveAspect", "raycast"});
+    ImageSpec spec;
+    if (obj.contains("sprite")) spec.sprite = String(obj["sprite"], path, "sprite");
+    if (obj.contains("color")) spec.color = Colour(obj["color"], path);
+    if (obj.contains("cornerRadius")) spec.cornerRadius = Number(obj["cornerRadius"], path, "cornerRadius");
+    if (obj.contains("fill")) spec.fill = Number(obj["fill"], path, "fill");
+    if (obj.contains("fillOrigin")) {
+      const std::string o = String(obj["fillOrigin"], path, "fillOrigin");
+      if (o != "left" && o != "right") Fail(path, "\"fillOrigin\" is not \"left\" or \"right\"");
+      spec.fillOrigin = o == "left" ? Image::FillOrigin::Left : Image::FillOrigin::Right;
+    }
+    if (obj.contains("preserveAspect")) spec.preserveAspect = Flag(obj["preserveAspect"], path, "preserveAspect");
+    if (obj.contains("raycast")) spec.raycast = Flag(obj["raycast"], path, "raycast");
+    if (!spec.sprite.empty() && !Sprite::Load(spec.sprite)) Fail(path, "no art \"" + spec.sprite + "\" under assets/art");
+    return spec;
+  }
+
+  TextSpec ReadText(const Json& raw, const std::string& path) const {
+    if (!raw.is_object()) Fail(path, "\"text\" is not an object");
+    const Json obj = WithStyle(raw, path);
+    Allow(obj, path, {"term", "fontSize", "color", "bold", "align", "wrap", "raycast"});
+    TextSpec spec;
+    if (obj.contains("term")) {
+      spec.term = String(obj["term"], path, "term");
+      if (!Localisation::HasTerm(spec.term)) Fail(path, "term \"" + spec.term + "\" is not in assets/i18n");
+    }
+    if (obj.contains("fontSize")) spec.fontSize = static_cast<int>(Number(obj["fontSize"], path, "fontSize"));
+    if (obj.contains("color")) spec.color = Colour(obj["color"], path);
+    if (obj.contains("bold")) spec.bold = Flag(obj["bold"], path, "bold");
+    if (obj.contains("wrap")) spec.wrap = Flag(obj["wrap"], path, "wrap");
+    if (obj.contains("raycast")) spec.raycast = Flag(obj["raycast"], path, "raycast");
+    if (obj.contains("align")) {
+      static const std::map<std::string, TextAnchor> kAligns{
+          {"UpperLeft", TextAnchor::UpperLeft},     {"UpperCenter", TextAnchor::UpperCenter},
+          {"UpperRight", TextAnchor::UpperRight},   {"MiddleLeft", TextAnchor::MiddleLeft},
+          {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+          {"LowerLeft", TextAnchor::LowerLeft},     {"LowerCenter", TextAnchor::LowerCenter},
+          {"LowerRight", TextAnchor::LowerRight}};
+      auto it = kAligns.find(String(obj["align"], path, "align"));
+      if (it == kAligns.end()) Fail(path, "\"align\" is not one of UpperLeft … LowerRight");
+      spec.align = it->second;
+    }
+    return spec;
+  }
+
+  // The node with its template's keys under its own (templates may use templates).
+  Json WithTemplate(const Json& node, const std::string& path, int depth) const {
+    if (!node.contains("use")) return node;
+    if (depth > 8) Fail(path, "templates use each other in a circle");
+    const std::string name = String(node["use"], path, "use");
+    auto it = templates_.find(name);
+    if (it == templates_.end()) Fail(path, "unknown template \"" + name + "\"");
+    Json merged = WithTemplate(it->second, path, depth + 1);
+    for (auto kv = node.begin(); kv != node.end(); ++kv)
+      if (kv.key() != "use") merged[kv.key()] = kv.value();
+    return merged;
+  }
+
+  NodeSpec ReadNode(const Json& raw, const std::string& parentPath, int depth) const {
+    if (!raw.is_object()) Fail(parentPath, "a child is not an object");
+    // A template may give the name, so it is read after the template's keys are in.
+    const Json obj = WithTemplate(raw, parentPath, 0);
+    if (!obj.contains("name") || !obj["name"].is_string() || obj["name"].get<std::string>().empty())
+      Fail(parentPath, "a node without a \"name\"");
+    NodeSpec spec;
+    spec.name = obj["name"].get<std::string>();
+    if (spec.name.find('/') != std::string::npos) Fail(parentPath, "node name \"" + spec.name + "\" holds a '/'");
+    const std::string path = parentPath.empty() ? spec.name : parentPath + "/" + spec.name;
+    Allow(obj, path,
+          {"name", "anchor", "anchorMin", "anchorMax", "stretch", "pivot", "position", "size", "scale", "active",
+           "canvas", "group", "image", "text", "button", "children"});
+    if (obj.contains("anchor")) spec.anchorMin = spec.anchorMax = Pair(obj["anchor"], path, "anchor");
+    if (obj.contains("anchorMin")) spec.anchorMin = Pair(obj["anchorMin"], path, "anchorMin");
+    if (obj.contains("anchorMax")) spec.anchorMax = Pair(obj["anchorMax"], path, "anchorMax");
+    if (obj.contains("stretch") && Flag(obj["stretch"], path, "stretch")) {
+      if (obj.contains("anchor") || obj.contains("anchorMin") || obj.contains("anchorMax"))
+        Fail(path, "\"stretch\" and anchors together");
+      spec.anchorMin = {0, 0};
+      spec.anchorMax = {1, 1};
+      spec.size = {0, 0};
+    }
+    if (obj.contains("pivot")) spec.pivot = Pair(obj["pivot"], path, "pivot");
+    if (obj.contains("position")) spec.position = Pair(obj["position"], path, "position");
+    if (obj.contains("size")) spec.size = Pair(obj["size"], path, "size");
+    if (obj.contains("scale")) spec.scale = Number(obj["scale"], path, "scale");
+    if (obj.contains("active")) spec.active = Flag(obj["active"], path, "active");
+    if (obj.contains("canvas")) {
+      const Json& c = obj["canvas"];
+      if (!c.is_object()) Fail(path, "\"canvas\" is not an object");
+      Allow(c, path, {"sortingOrder"});
+      spec.canvasOrder = c.contains("sortingOrder") ? static_cast<int>(Number(c["sortingOrder"], path, "sortingOrder")) : 0;
+    }
+    if (obj.contains("group")) {
+      const Json& g = obj["group"];
+      if (!g.is_object()) Fail(path, "\"group\" is not an object");
+      Allow(g, path, {"alpha", "interactable", "blocksRaycasts"});
+      GroupSpec group;
+      if (g.contains("alpha")) group.alpha = Number(g["alpha"], path, "alpha");
+      if (g.contains("interactable")) group.interactable = Flag(g["interactable"], path, "interactable");
+      if (g.contains("blocksRaycasts")) group.blocksRaycasts = Flag(g["blocksRaycasts"], path, "blocksRaycasts");
+      spec.group = group;
+    }
+    if (obj.contains("image")) spec.image = ReadImage(obj["image"], path);
+    if (obj.contains("text")) spec.text = ReadText(obj["text"], path);
+    if (spec.image && spec.text) Fail(path, "an image and a text on one node (give the text a child)");
+    if (obj.contains("button")) {
+      const Json& b = obj["button"];
+      if (!b.is_object()) Fail(path, "\"button\" is not an object");
+      Allow(b, path, {"pressedScale"});
+      spec.buttonPressedScale = b.contains("pressedScale") ? Number(b["pressedScale"], path, "pressedScale") : 0.96f;
+    }
+    if (obj.contains("children")) {
+      const Json& kids = obj["children"];
+      if (!kids.is_array()) Fail(path, "\"children\" is not a list");
+      if (depth > 64) Fail(path, "nodes nested too deep");
+      for (const Json& k : kids) spec.children.push_back(ReadNode(k, path, depth + 1));
+    }
+    return spec;
+  }
+
+  std::string file_;
+  std::map<std::string, Json> styles_;
+  std::map<std::string, Json> templates_;
+};
+
+Node* Make(const NodeSpec& spec, Node* parent) {
+  Node* n = Node::Create(spec.name, parent);
+  auto* rt = n->AddComponent<RectTransform>();
+  rt->anchorMin = spec.anchorMin;
+  rt->anchorMax = spec.anchorMax;
+  rt->pivot = spec.pivot;
+  rt->sizeDelta = spec.size;
+  rt->SetAnchoredPosition(spec.position);
+  if (spec.scale != 1) n->SetLocalScale({spec.scale, spec.scale, 1});
+  if (spec.canvasOrder) n->AddComponent<Canvas>()->sortingOrder = *spec.canvasOrder;
+  if (spec.group) {
+    auto* g = n->AddComponent<CanvasGroup>();
+    g->alpha = spec.group->alpha;
+    g->interactable = spec.group->interactable;
+    g->blocksRaycasts = spec.group->blocksRaycasts;
+  }
+  Graphic* graphic = nullptr;
+  if (const auto& s = spec.image) {
+    auto* img = n->AddComponent<Image>();
+    if (!s->sprite.empty()) img->sprite = Sprite::Load(s->sprite);
+    img->color = s->color;
+    img->cornerRadius = s->cornerRadius;
+    img->fillAmount = s->fill;
+    img->fillOrigin = s->fillOrigin;
+    img->preserveAspect = s->preserveAspect;
+    img->raycastTarget = s->raycast;
+    graphic = img;
+  }
+  if (const auto& s = spec.text) {
+    auto* t = n->AddComponent<Text>();
+    if (!s->term.empty()) t->text = Localisation::Get(s->term);
+    t->fontSize = s->fontSize;
+    t->color = s->color;
+    t->bold = s->bold;
+    t->alignment = s->align;
+    t->wrap = s->wrap;
+    t->raycastTarget = s->raycast;
+    graphic = t;
+  }
+  if (spec.buttonPressedScale) {
+    auto* b = n->AddComponent<Button>();
+    b->targetGraphic = graphic;
+    b->pressedScale = *spec.buttonPressedScale;
+  }
+  for (const NodeSpec& child : spec.children) Make(child, n);
+  // Inactive last, so its children are made under it as under any other node.
+  if (!spec.active) n->SetActive(false);
+  return n;
+}
+
+Json Parse(const std::string& file, const std::string& text) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    throw LayoutError(file + ": not valid JSON: " + e.what());
+  }
+}
+
+std::optional<std::string> ReadWhole(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+Layout Layout::BuildFromText(std::string_view file, const std::string& json, Node* parent) {
+  const std::string name(file);
+  Reader reader(name);
+  // Styles and templates every screen shares; a screen's own of the same name win.
+  const auto shared = ReadWhole(Paths::Assets() / "ui" / "styles.json");
+  if (shared) reader.AddShared(Parse("assets/ui/styles.json", *shared));
+  const NodeSpec spec = reader.ReadFile(Parse(name, json));
+  return Layout(name, Make(spec, parent));
+}
+
+Layout Layout::Build(std::string_view screen, Node* parent) {
+  const std::string file = "assets/ui/" + std::string(screen) + ".json";
+  const auto text = ReadWhole(Paths::Assets() / "ui" / (std::string(screen) + ".json"));
+  if (!text) throw LayoutError(file + ": missing");
+  return BuildFromText(file, *text, parent);
+}
+
+Node* Layout::Find(std::string_view path) const {
+  if (path.empty()) return root_;
+  Node* n = root_->Find(path);
+  if (!n) throw LayoutError(file_ + ": no node \"" + std::string(path) + "\" below \"" + root_->Name() + "\"");
+  return n;
+}
+
+}  // namespace vt
