@@ -110,6 +110,7 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   float lastX = startX;
   bool bossDefeated = false;
   int kills = 0, score = 0, coins = 0, bossesDefeated = 0, stagesCleared = 0;
+  const auto wallStart = std::chrono::steady_clock::now();
   while (Time::time - playStart < seconds) {
     const auto t0 = std::chrono::steady_clock::now();
     game.Tick(kFrame);
@@ -162,6 +163,7 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   Input::InjectKey(Key::Space, false);
   const bool died = !TankGame::instance || !TankGame::instance->playerTankContainer ||
                     TankGame::instance->playerTankContainer->CurrentHealth <= 0;
+  const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   double sum = 0;
   for (double f : frameMs) sum += f;
   const Tank* tank = Variables::instance().GetTank(tankDisplayIndex);
@@ -180,7 +182,9 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
                 {"frameMs",
                  {{"mean", frameMs.empty() ? 0 : sum / static_cast<double>(frameMs.size())},
                   {"p50", Percentile(frameMs, 0.5)},
-                  {"p99", Percentile(frameMs, 0.99)}}}};
+                  {"p99", Percentile(frameMs, 0.99)}}},
+                // Game seconds played per second of wall time, the whole frame included.
+                {"realTimeFactor", wallSeconds > 0 ? (Time::time - playStart) / wallSeconds : 0}};
   run.ok = true;
   return run;
 }

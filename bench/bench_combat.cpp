@@ -2,8 +2,9 @@
 // burst, so pools, explosions and radius rings keep turning over), 3 machine guns holding
 // their triggers and 60 loose scrap pieces, on flat ground in a real physics world.
 // Counters: "allocsPerFrame" (global operator new calls per frame in steady state, counted by
-// the override below) and "ratio", the combat frame's cost over the same world with every
-// weapon idle, measured frame for frame in the same run.
+// the shared allocation counter), "ratio", the combat frame's cost over the same world with every
+// weapon idle, and "frameOverWorldStep", the combat frame over the time Box2D's own step of
+// that same world took inside it, both measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -25,28 +26,8 @@
 #include "game/combat/weapon.h"
 #include "game/data/variables.h"
 #include "game/vehicles/vehicle.h"
+#include "tests/support/allocation_counter.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}  // namespace
-
-// The pairs below match (malloc/free); the compiler cannot see that through the replacement.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -180,6 +161,7 @@ struct Scene {
 // What a frame costs and allocates in steady state with the given parts of the fight on.
 struct Measure {
   double seconds = 0;
+  double stepSeconds = 0;  // of those, inside b2World::Step
   double allocs = 0;
 };
 Measure Run(bool shells, bool guns, int frames) {
@@ -190,12 +172,14 @@ Measure Run(bool shells, bool guns, int frames) {
     scene.app.Tick(1.f / 60.f);
   };
   for (int i = 0; i < 600; ++i) frame();  // pools, routines and scratch lists reach their peak
-  long before = g_allocs.load();
+  long before = vt::test::AllocationCount();
+  const double stepBefore = scene.physics.WorldStepSeconds();
   auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) frame();
   Measure m;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / frames;
-  m.allocs = static_cast<double>(g_allocs.load() - before) / frames;
+  m.stepSeconds = (scene.physics.WorldStepSeconds() - stepBefore) / frames;
+  m.allocs = static_cast<double>(vt::test::AllocationCount() - before) / frames;
   return m;
 }
 
@@ -210,6 +194,7 @@ void BM_CombatFrame(benchmark::State& state) {
   state.counters["frameMs"] = combat.seconds * 1e3;
   state.counters["idleFrameMs"] = idle.seconds * 1e3;
   state.counters["ratio"] = idle.seconds > 0 ? combat.seconds / idle.seconds : 0;
+  state.counters["frameOverWorldStep"] = combat.stepSeconds > 0 ? combat.seconds / combat.stepSeconds : 0;
   state.counters["allocsPerFrame"] = combat.allocs;
   state.counters["allocsIdle"] = idle.allocs;
   state.counters["allocsShells"] = shellsOnly.allocs;

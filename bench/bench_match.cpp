@@ -1,6 +1,7 @@
 // 1,000 headless frames of an Adventure match on level 1 with the right button held: the
 // mean frame cost split into the physics step, terrain work (parallax and ground mesh
-// rebuilds) and the rest of the game logic, and the frame's cost over the physics alone.
+// rebuilds) and the rest of the game logic, and the frame's cost over the physics alone and
+// over Box2D's own step alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,6 +33,7 @@ void BM_DrivingMatchFrame(benchmark::State& state) {
   game.Tick(kFrame);
   double frame = 0, terrain = 0;
   const double physicsBefore = game.PhysicsSeconds();
+  const double stepBefore = game.WorldStepSeconds();
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     game.Tick(kFrame);
@@ -40,11 +42,13 @@ void BM_DrivingMatchFrame(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   const double physics = game.PhysicsSeconds() - physicsBefore;
+  const double step = game.WorldStepSeconds() - stepBefore;
   state.counters["frame_ms"] = frame / n * 1e3;
   state.counters["physics_ms"] = physics / n * 1e3;
   state.counters["terrain_ms"] = terrain / n * 1e3;
   state.counters["logic_ms"] = (frame - physics - terrain) / n * 1e3;
   state.counters["frame_over_physics"] = physics > 0 ? frame / physics : 0;
+  state.counters["frame_over_world_step"] = step > 0 ? frame / step : 0;
   vt::Input::InjectKey(vt::Key::Right, false);
 }
 BENCHMARK(BM_DrivingMatchFrame)->Arg(1)->Arg(4)->Iterations(1000)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The save store's cost against the disk's: Save() of a 2,000-key store (encode, scramble,
-// write through a temporary file, sync, rename) next to writing and syncing the same number
-// of bytes raw, and the load of that store. The ratio is printed at the end of the run.
+// write through a temporary file, sync, rename, sync the folder) next to the same durable
+// sequence done raw with the same number of bytes, and the load of that store. The ratio is
+// printed at the end of the run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -41,15 +42,19 @@ void BM_SaveStore2000Keys(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes()));
 }
 
-void BM_RawWriteAndSyncSameBytes(benchmark::State& state) {
+void BM_RawDurableWriteSameBytes(benchmark::State& state) {
   FillStore();
   const std::string bytes(FileBytes(), 'x');
-  const std::string path = (gDir / "raw").string();
+  const std::string path = (gDir / "raw").string(), temp = path + ".tmp";
   for (auto _ : state) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
     ::fsync(fd);
     ::close(fd);
+    ::rename(temp.c_str(), path.c_str());
+    int dir = ::open(gDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
@@ -81,7 +86,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 BENCHMARK(BM_SaveStore2000Keys)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawWriteAndSyncSameBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawDurableWriteSameBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncodeStore2000Keys)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadStore2000Keys)->Unit(benchmark::kMicrosecond);
 
@@ -97,10 +102,10 @@ int main(int argc, char** argv) {
     auto it = t.find(name);
     return it == t.end() ? 0.0 : it->second;
   };
-  const double save = at("BM_SaveStore2000Keys"), raw = at("BM_RawWriteAndSyncSameBytes");
+  const double save = at("BM_SaveStore2000Keys"), raw = at("BM_RawDurableWriteSameBytes");
   const double encode = at("BM_EncodeStore2000Keys"), load = at("BM_LoadStore2000Keys");
   if (save > 0 && raw > 0)
-    std::printf("Save() / raw write+sync of the same %zu bytes: %.2fx (encoding alone: %.2fx of raw); load / save: %.2fx\n",
+    std::printf("Save() / raw write+sync+rename+sync folder of the same %zu bytes: %.2fx (encoding alone: %.2fx of raw); load / save: %.2fx\n",
                 FileBytes(), save / raw, encode / raw, load / save);
   std::error_code ec;
   std::filesystem::remove_all(gDir, ec);

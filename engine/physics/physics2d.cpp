@@ -1,6 +1,7 @@
 #include "engine/physics/physics2d.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <fstream>
@@ -223,6 +224,7 @@ int Physics2D::GetLayerCollisionMask(int layer) const { return static_cast<int>(
 
 int Physics2D::BodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int Physics2D::JointCount() const { return impl_->world.GetJointCount(); }
+int Physics2D::PairCount() const { return impl_->world.GetContactCount(); }
 b2World* Physics2D::B2World() { return &impl_->world; }
 
 void Physics2D::Flush() {
@@ -274,7 +276,9 @@ void Physics2D::StepPhysics(float dt) {
     if (rb->hasMoveRotation_) b->SetAngularVelocity((rb->moveRotationTarget_ * Deg2Rad - b->GetAngle()) / dt);
     b->SetAwake(true);
   }
+  const auto stepStart = std::chrono::steady_clock::now();
   m.world.Step(dt, velocityIterations_, positionIterations_);
+  worldStepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
   for (auto& ref : m.movers) {
     Rigidbody2D* rb = ref.Get();
     if (!rb || !rb->body_) continue;

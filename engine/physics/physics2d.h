@@ -87,8 +87,13 @@ class Physics2D final : public EngineSystem {
   void Flush();
   int BodyCount() const;
   int JointCount() const;
+  /// Collider pairs the broad phase holds now (their boxes overlap; touching or not).
+  int PairCount() const;
   /// The underlying world, for benchmarks and tests that compare against raw Box2D.
   b2World* B2World();
+  /// Seconds spent inside Box2D's own step since the world was made (benchmarks compare
+  /// a whole frame against it).
+  double WorldStepSeconds() const { return worldStepSeconds_; }
 
   /// True while the physics world writes poses to nodes (transform echoes are ignored then).
   static bool Syncing() { return syncing_; }
@@ -112,6 +117,7 @@ class Physics2D final : public EngineSystem {
   int positionIterations_ = 3;
   bool queriesHitTriggers_ = true;
   bool queriesStartInColliders_ = true;
+  double worldStepSeconds_ = 0;
 };
 
 }  // namespace vt

@@ -176,6 +176,8 @@ double GameApp::PhysicsSeconds() const {
   return physicsTimer_ ? static_cast<const PhysicsTimer&>(*physicsTimer_).seconds : 0;
 }
 
+double GameApp::WorldStepSeconds() const { return physics_ ? physics_->WorldStepSeconds() : 0; }
+
 double GameApp::LastRenderSeconds() const { return render_ ? render_->LastFrameStats().totalSeconds : 0; }
 
 }  // namespace vt

@@ -56,6 +56,8 @@ class GameApp {
   double LastRenderSeconds() const;
   /// Seconds spent in physics steps (Box2D and the pose write-back) since start-up.
   double PhysicsSeconds() const;
+  /// Of those, the seconds inside Box2D's own step.
+  double WorldStepSeconds() const;
   const GameAppOptions& Options() const { return options_; }
 
  private:
