@@ -56,6 +56,9 @@ struct ShapeList {
 
 /// Splits a simple outline (either winding) into convex pieces of at most 8 points.
 void DecomposePolygon(const Vec2* points, int count, std::vector<ShapeList::Polygon>& out);
+/// Cuts an outline whose top and bottom each run one way along x into one vertical strip per
+/// interval between its points' x. False (and nothing added) for any other outline.
+bool DecomposeStrips(const Vec2* points, int count, std::vector<ShapeList::Polygon>& out);
 
 /// One pair of colliders that touch, kept sorted by their ids for a fixed delivery order.
 struct ContactPair {

@@ -26,9 +26,18 @@ void PolygonCollider2D::SetPoints(const std::vector<Vec2>& points) {
   SetPath(0, points);
 }
 
+void PolygonCollider2D::SetStrips(bool strips) {
+  if (strips == strips_) return;
+  strips_ = strips;
+  ShapeChanged();
+}
+
 void PolygonCollider2D::BuildShapes(ShapeList& out) const {
   size_t before = out.polygons.size();
-  for (auto& path : paths_) DecomposePolygon(path.data(), static_cast<int>(path.size()), out.polygons);
+  for (auto& path : paths_) {
+    const int n = static_cast<int>(path.size());
+    if (!strips_ || !DecomposeStrips(path.data(), n, out.polygons)) DecomposePolygon(path.data(), n, out.polygons);
+  }
   pieceCount_ = static_cast<int>(out.polygons.size() - before);
 }
 

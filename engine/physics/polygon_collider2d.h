@@ -17,6 +17,11 @@ class PolygonCollider2D : public Collider2D {
   void SetPath(int index, const Vec2* points, int count);
   /// Replaces every path with this one outline.
   void SetPoints(const std::vector<Vec2>& points);
+  /// Builds outlines that run along x (a ground surface closed below) as one narrow vertical
+  /// strip per surface segment instead of a few long pieces that span the outline, so a body
+  /// only meets the strips under it. Other outlines are split as usual.
+  bool Strips() const { return strips_; }
+  void SetStrips(bool strips);
   /// How many convex pieces the paths became at the last build.
   int PieceCount() const { return pieceCount_; }
 
@@ -26,6 +31,7 @@ class PolygonCollider2D : public Collider2D {
  private:
   std::vector<std::vector<Vec2>> paths_;
   mutable int pieceCount_ = 0;
+  bool strips_ = false;
 };
 
 }  // namespace vt

@@ -1,6 +1,8 @@
 // Convex pieces for PolygonCollider2D: Box2D only takes convex polygons of up to 8 points,
 // and ground outlines are long and concave. Ear clipping gives triangles; neighbouring
-// triangles are then merged while the result stays convex and small enough.
+// triangles are then merged while the result stays convex and small enough. Outlines that
+// run along x (a ground surface closed below) can instead be cut into vertical strips.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/physics_internal.h"
@@ -134,6 +136,98 @@ void DecomposePolygon(const Vec2* points, int count, std::vector<ShapeList::Poly
     for (size_t k = out.size(); k > first && k + 4 > out.size() && !merged; --k) merged = TryMerge(out[k - 1], t);
     if (!merged) out.push_back(t);
   }
+}
+
+namespace {
+
+// A chain of the outline that runs one way along x, as its segments left to right.
+struct MonotoneChain {
+  std::vector<Vec2> points;  // ascending x
+  size_t at = 0;
+  // Height at x in the interval that starts at `a` (intervals are asked for left to right).
+  float At(float x, float a) {
+    while (at + 2 < points.size() && points[at + 1].x <= a) ++at;
+    Vec2 p = points[at], q = points[at + 1];
+    if (q.x - p.x <= 0) return std::max(p.y, q.y);
+    return p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x);
+  }
+};
+
+// Collects the points from `from` walking forward to `to` (inclusive) if x never falls.
+bool WalkChain(const std::vector<Vec2>& pts, int from, int to, bool reversed, MonotoneChain& chain) {
+  chain.points.clear();
+  chain.at = 0;
+  const int n = static_cast<int>(pts.size());
+  for (int i = from;; i = (i + 1) % n) {
+    chain.points.push_back(pts[i]);
+    if (i == to) break;
+  }
+  if (reversed) std::reverse(chain.points.begin(), chain.points.end());
+  for (size_t i = 1; i < chain.points.size(); ++i)
+    if (chain.points[i].x < chain.points[i - 1].x) return false;
+  // Vertical runs at the ends carry no width: the interval walk skips them.
+  while (chain.points.size() > 2 && chain.points[1].x <= chain.points[0].x) chain.points.erase(chain.points.begin());
+  while (chain.points.size() > 2 && chain.points[chain.points.size() - 2].x >= chain.points.back().x) chain.points.pop_back();
+  return chain.points.size() >= 2 && chain.points.back().x > chain.points.front().x;
+}
+
+}  // namespace
+
+bool DecomposeStrips(const Vec2* points, int count, std::vector<ShapeList::Polygon>& out) {
+  static thread_local std::vector<Vec2> pts;
+  pts.clear();
+  for (int i = 0; i < count; ++i)
+    if (pts.empty() || (points[i] - pts.back()).SqrMagnitude() >= 1e-10f) pts.push_back(points[i]);
+  if (pts.size() > 1 && (pts.front() - pts.back()).SqrMagnitude() < 1e-10f) pts.pop_back();
+  const int n = static_cast<int>(pts.size());
+  if (n < 3) return false;
+  float area = 0;
+  for (int i = 0; i < n; ++i) area += pts[i].x * pts[(i + 1) % n].y - pts[(i + 1) % n].x * pts[i].y;
+  if (area < 0) std::reverse(pts.begin(), pts.end());
+  // Counter-clockwise: the lower chain runs from the lowest leftmost point to the lowest
+  // rightmost one, the upper chain from the highest rightmost back to the highest leftmost.
+  auto less = [](bool highest, bool right) {
+    return [=](Vec2 a, Vec2 b) {
+      if (a.x != b.x) return right ? a.x < b.x : a.x > b.x;
+      return highest ? a.y < b.y : a.y > b.y;
+    };
+  };
+  const auto index = [&](bool highest, bool right) {
+    return static_cast<int>(std::max_element(pts.begin(), pts.end(), less(highest, right)) - pts.begin());
+  };
+  static thread_local MonotoneChain lower, upper;
+  if (!WalkChain(pts, index(false, false), index(false, true), false, lower)) return false;
+  if (!WalkChain(pts, index(true, true), index(true, false), true, upper)) return false;
+  if (lower.points.front().x != upper.points.front().x || lower.points.back().x != upper.points.back().x) return false;
+
+  // Every vertex's x cuts the outline; each cut interval becomes one trapezoid.
+  static thread_local std::vector<float> cuts;
+  cuts.clear();
+  for (Vec2 p : lower.points) cuts.push_back(p.x);
+  for (Vec2 p : upper.points) cuts.push_back(p.x);
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  const size_t first = out.size();
+  for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+    const float a = cuts[k], b = cuts[k + 1];
+    const float la = lower.At(a, a), lb = lower.At(b, a);
+    const float ua = upper.At(a, a), ub = upper.At(b, a);
+    if (ua < la || ub < lb) {
+      out.resize(first);
+      return false;  // the chains cross: not a simple outline along x
+    }
+    ShapeList::Polygon piece{};
+    auto add = [&](Vec2 p) {
+      if (piece.count == 0 || (piece.points[piece.count - 1] - p).SqrMagnitude() >= 1e-10f) piece.points[piece.count++] = p;
+    };
+    add({a, la});
+    add({b, lb});
+    add({b, ub});
+    add({a, ua});
+    if (piece.count > 1 && (piece.points[0] - piece.points[piece.count - 1]).SqrMagnitude() < 1e-10f) --piece.count;
+    if (piece.count >= 3) out.push_back(piece);
+  }
+  return out.size() > first;
 }
 
 }  // namespace vt

@@ -115,6 +115,7 @@ void BuildLevel(Scene& scene, int number) {
   theme->groundMesh->sortingOrder = -20;
   theme->groundCollider = ground->AddComponent<PolygonCollider2D>();
   theme->groundCollider->SetFriction(1);
+  theme->groundCollider->SetStrips(true);
   Node* middle = root->CreateChild("Middle Ground");
   middle->SetLayer(ground->Layer());
   theme->middleGroundMesh = middle->AddComponent<MeshRenderer>();

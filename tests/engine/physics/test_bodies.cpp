@@ -245,11 +245,16 @@ std::vector<Vec2> GroundOutline(float center) {
   return points;
 }
 
-TEST_F(PhysicsBodies, ReplacingTheGroundOutlineKeepsRestingBodiesResting) {
+// Both ways of cutting the outline: a few long convex pieces, or one strip per segment.
+class GroundOutlines : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GroundOutlines, ReplacingTheGroundOutlineKeepsRestingBodiesResting) {
+  const bool strips = GetParam();
   Node* ground = Node::Create("Ground");
   ground->SetLayer(L("Ground"));
   auto* poly = ground->AddComponent<PolygonCollider2D>();
   poly->SetFriction(1);
+  poly->SetStrips(strips);
   poly->SetPoints(GroundOutline(0));
   std::vector<Node*> crates;
   std::vector<ContactLog*> logs;
@@ -261,6 +266,11 @@ TEST_F(PhysicsBodies, ReplacingTheGroundOutlineKeepsRestingBodiesResting) {
   }
   Run(5);  // the crates land unevenly; one tumbles into a hollow before it rests
   EXPECT_GT(poly->PieceCount(), 4) << "a concave outline in convex pieces";
+  if (strips) {
+    EXPECT_EQ(poly->PieceCount(), 119) << "one strip per surface segment";
+    // Each crate (0.8 wide on segments a third wide) meets only the strips right under it.
+    EXPECT_LE(physics.PairCount(), 3 * 5);
+  }
   std::vector<Vec2> rest;
   for (Node* c : crates) {
     rest.push_back(Pos(c));
@@ -286,6 +296,34 @@ TEST_F(PhysicsBodies, ReplacingTheGroundOutlineKeepsRestingBodiesResting) {
     EXPECT_EQ(physics.OverlapPoint({x, Height(x) - 0.05f}, LayerMask::GetMask("Ground")), poly) << x;
     EXPECT_EQ(physics.OverlapPoint({x, Height(x) + 0.05f}, LayerMask::GetMask("Ground")), nullptr) << x;
   }
+  // Down to the bottom line and no further, at the ends as in the middle.
+  const std::vector<Vec2> outline = poly->GetPath(0);
+  for (float x : {outline.front().x + 0.01f, 0.f, outline.back().x - 0.01f}) {
+    const float bottom = outline.front().y + (outline.back().y - outline.front().y) * (x - outline.front().x) /
+                                                 (outline.back().x - outline.front().x);
+    EXPECT_EQ(physics.OverlapPoint({x, bottom + 0.05f}, LayerMask::GetMask("Ground")), poly) << x;
+    EXPECT_EQ(physics.OverlapPoint({x, bottom - 0.05f}, LayerMask::GetMask("Ground")), nullptr) << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, GroundOutlines, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Strips" : "LongPieces"; });
+
+// Outlines that do not run along x (a ring, an overhang) are still cut into convex pieces
+// when strips are asked for.
+TEST_F(PhysicsBodies, StripsFallBackWhereAnOutlineDoesNotRunAlongX) {
+  Node* n = Node::Create("Hook");
+  n->SetLayer(L("Ground"));
+  auto* poly = n->AddComponent<PolygonCollider2D>();
+  poly->SetStrips(true);
+  // A hook: its top folds back over itself, so a vertical line crosses it four times.
+  poly->SetPoints({{0, 0}, {4, 0}, {4, 3}, {1, 3}, {1, 2}, {3, 2}, {3, 1}, {0, 1}});
+  physics.Flush();
+  EXPECT_GT(poly->PieceCount(), 1);
+  EXPECT_EQ(physics.OverlapPoint({2, 0.5f}), poly);
+  EXPECT_EQ(physics.OverlapPoint({2, 2.5f}), poly);
+  EXPECT_EQ(physics.OverlapPoint({2, 1.5f}), nullptr) << "the gap inside the hook stays empty";
+  EXPECT_EQ(physics.OverlapPoint({0.5f, 2.5f}), nullptr);
 }
 
 }  // namespace
