@@ -284,6 +284,43 @@ TEST(Events, MulticastAndUnsubscribeDuringRaise) {
   EXPECT_EQ(sum, 23);
 }
 
+// Listeners that add others, remove themselves, raise the event again from inside or clear
+// it: each raise hears exactly the listeners there when it began.
+TEST(Events, ChangesDuringARaiseApplyFromTheNextOne) {
+  Event<> ev;
+  std::vector<std::string> heard;
+  Event<>::Id self = 0, nested = 0;
+  bool raisedInside = false;
+  ev.Subscribe([&] {
+    heard.push_back("a");
+    if (!raisedInside) {
+      raisedInside = true;
+      ev.Unsubscribe(self);
+      ev.Subscribe([&] { heard.push_back("late"); });
+      ev.Invoke();  // began after the changes: no "b", no "late" yet
+    }
+  });
+  self = ev.Subscribe([&] { heard.push_back("b"); });
+  nested = ev.Subscribe([&] { heard.push_back("c"); });
+  ev.Invoke();
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "a", "c", "b", "c"}));
+  EXPECT_EQ(ev.Count(), 3u);
+  heard.clear();
+  ev.Invoke();
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "c", "late"}));
+
+  // Cleared from inside: the raise finishes, the next one hears nobody.
+  heard.clear();
+  ev.Unsubscribe(nested);
+  ev.Subscribe([&] { ev.Clear(); });
+  ev.Invoke();
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "late"}));
+  EXPECT_TRUE(ev.Empty());
+  heard.clear();
+  ev.Invoke();
+  EXPECT_TRUE(heard.empty());
+}
+
 }  // namespace
 }  // namespace vt
 
