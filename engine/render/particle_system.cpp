@@ -23,13 +23,30 @@ float Pick(const ParticleRange& r) { return r.min + (r.max - r.min) * NextUnit()
 constexpr float kGravity = -9.81f;
 }  // namespace
 
-void ParticleSystem::EnsurePool() {
+int ParticleSystem::PeakParticles() const {
+  // The most that can be alive at once: a lifetime's worth of the steady rate, plus every
+  // firing of each burst that can still be alive (a looping effect fires them again each loop).
+  const float life = std::max(startLifetime.min, startLifetime.max);
+  const double loops = looping ? std::ceil(life / std::max(duration, 1e-3f)) + 1 : 1;
+  double peak = std::ceil(std::max(0.f, rateOverTime) * life) + 1;
+  for (const Burst& b : bursts) {
+    const double interval = std::max(b.interval, 1e-3f);
+    double firings = (b.cycles == 0 ? std::ceil(duration / interval) + 1 : b.cycles) * loops;
+    if (b.cycles == 0) firings = std::min(firings, std::ceil(life / interval) + loops);
+    peak += std::max(0, b.count) * firings;
+  }
+  return static_cast<int>(std::min(peak, static_cast<double>(std::max(0, maxParticles))));
+}
+
+void ParticleSystem::EnsurePool(int atLeast) {
   // Room for a few bursts up front: pooled effects first played mid-match then allocate nothing.
   if (burstFired_.capacity() < 4) burstFired_.reserve(4);
-  const size_t want = static_cast<size_t>(std::max(0, maxParticles));
-  if (particles_.size() != want) {
-    particles_.resize(want);
-    count_ = std::min(count_, static_cast<int>(want));
+  // Sized by what the effect can emit, not by its cap: most effects never come near it.
+  const size_t cap = static_cast<size_t>(std::max(0, maxParticles));
+  const size_t want = std::min(cap, static_cast<size_t>(std::max(PeakParticles(), atLeast)));
+  if (particles_.size() < want || particles_.size() > cap) {
+    particles_.resize(std::min(std::max(particles_.size(), want), cap));
+    count_ = std::min(count_, static_cast<int>(particles_.size()));
   }
 }
 
@@ -60,7 +77,7 @@ void ParticleSystem::Stop(bool clear) {
 void ParticleSystem::Clear() { count_ = 0; }
 
 void ParticleSystem::Emit(int count) {
-  EnsurePool();
+  EnsurePool(count_ + std::max(0, count));
   controlled_ = true;
   if (!playing_) stopping_ = true;  // shown until they die, as after a play
   for (int i = 0; i < count; ++i) EmitOne();

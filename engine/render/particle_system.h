@@ -27,8 +27,9 @@ struct ParticleColorRange {
   ParticleColorRange(Color a, Color b) : min(a), max(b) {}
 };
 
-/// Emits, moves and draws particles from a fixed pool (sized by `maxParticles`): nothing is
-/// allocated while it plays.
+/// Emits, moves and draws particles from a pool sized by what its rate and bursts can keep
+/// alive at once (and by `Emit` calls), never more than `maxParticles`: nothing is allocated
+/// while it plays as set up.
 class ParticleSystem : public Renderer {
  public:
   enum class Shape { Point, Circle, Cone };
@@ -85,6 +86,8 @@ class ParticleSystem : public Renderer {
   bool IsPlaying() const { return playing_ || (stopping_ && count_ > 0); }
   bool IsEmitting() const { return playing_; }
   int ParticleCount() const { return count_; }
+  /// Particles the pool has room for now.
+  int PoolSize() const { return static_cast<int>(particles_.size()); }
   /// Seconds since Play (wraps with the duration when looping).
   float Time() const { return time_; }
 
@@ -109,7 +112,8 @@ class ParticleSystem : public Renderer {
   const Particle& ParticleAt(int i) const { return particles_[static_cast<size_t>(i)]; }
 
  private:
-  void EnsurePool();
+  void EnsurePool(int atLeast = 0);
+  int PeakParticles() const;
   void EmitOne();
   std::vector<Particle> particles_;
   int count_ = 0;

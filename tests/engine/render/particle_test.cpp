@@ -41,6 +41,39 @@ TEST_F(Particles, RateBurstsAndThePoolLimit) {
   EXPECT_TRUE(ambient->IsPlaying());
 }
 
+// The pool holds what the effect can keep alive, not its cap; code that emits more grows it.
+TEST_F(Particles, ThePoolIsSizedByWhatTheEffectCanEmit) {
+  struct Case {
+    const char* what;
+    float rate, lifetime;
+    std::vector<ParticleSystem::Burst> bursts;
+    bool looping;
+    int minimum, maximum;  // pool size
+  };
+  const Case cases[] = {
+      {"a steady stream", 200, 0.5f, {}, true, 100, 104},
+      {"one burst (within the room a new effect starts with)", 0, 1, {{0, 40, 1, 0.01f}}, false, 40, 51},
+      {"a burst again every loop of a long life", 0, 100, {{0.2f, 3, 1, 0.01f}}, true, 300, 320},
+      {"more than the cap allows", 5000, 5, {}, true, 1000, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* ps = Make();
+    ps->rateOverTime = c.rate;
+    ps->startLifetime = c.lifetime;
+    ps->bursts = c.bursts;
+    ps->looping = c.looping;
+    ps->duration = 1;
+    ps->Play();
+    Run(0.5f);
+    EXPECT_GE(ps->PoolSize(), c.minimum);
+    EXPECT_LE(ps->PoolSize(), c.maximum);
+    ps->Stop(true);
+    ps->Emit(300);
+    EXPECT_EQ(ps->ParticleCount(), 300);
+  }
+}
+
 TEST_F(Particles, NonLoopingStopsAfterItsDurationAndItsParticlesDie) {
   auto* ps = Make();
   ps->looping = false;
