@@ -45,6 +45,18 @@ struct RenderSystem::Impl {
   SDL_Surface* surface = nullptr;
   std::unique_ptr<TextureCache> cache;
   bool videoInit = false;
+  // Frames drawn off the screen (screenshots of a headless run): one software renderer and
+  // its textures kept between them, so each sprite is rasterised once, not once per shot.
+  SDL_Surface* shotSurface = nullptr;
+  SDL_Renderer* shotRenderer = nullptr;
+  std::unique_ptr<TextureCache> shotCache;
+  void FreeShot() {
+    shotCache.reset();
+    if (shotRenderer) SDL_DestroyRenderer(shotRenderer);
+    if (shotSurface) SDL_FreeSurface(shotSurface);
+    shotRenderer = nullptr;
+    shotSurface = nullptr;
+  }
 };
 
 RenderSystem::RenderSystem(RenderSettings settings) : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {
@@ -89,6 +101,7 @@ RenderSystem::RenderSystem(RenderSettings settings) : settings_(std::move(settin
 }
 
 RenderSystem::~RenderSystem() {
+  impl_->FreeShot();
   impl_->cache.reset();
   if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
   if (impl_->surface) SDL_FreeSurface(impl_->surface);
@@ -133,6 +146,7 @@ void RenderSystem::Render() {
     SDL_RenderPresent(impl_->renderer);
     ctx.EndSdl();
   }
+  impl_->cache->EndFrame();
   stats_ = ctx.Stats();
   drewFrame_ = true;
 }
@@ -206,46 +220,54 @@ void RenderSystem::DrawFrame(RenderContext& ctx) {
   ctx.Stats().totalSeconds = Seconds(start, std::chrono::steady_clock::now());
 }
 
-void RenderSystem::DrawInto(SDL_Surface* surface) {
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-  if (!r) {
-    Log::Error("cannot draw offscreen: {}", SDL_GetError());
-    return;
+SDL_Surface* RenderSystem::DrawOffscreen(int width, int height) {
+  Impl& m = *impl_;
+  if (!m.shotSurface || m.shotSurface->w != width || m.shotSurface->h != height) {
+    m.FreeShot();
+    m.shotSurface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    m.shotRenderer = m.shotSurface ? SDL_CreateSoftwareRenderer(m.shotSurface) : nullptr;
+    if (!m.shotRenderer) {
+      Log::Error("cannot draw offscreen: {}", SDL_GetError());
+      m.FreeShot();
+      return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(m.shotRenderer, SDL_BLENDMODE_BLEND);
+    m.shotCache = std::make_unique<TextureCache>(m.shotRenderer);
   }
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   const int oldW = Screen::width, oldH = Screen::height;
-  Screen::width = surface->w;
-  Screen::height = surface->h;
-  {
-    TextureCache cache(r);
-    RenderContext ctx(r, cache, surface->w, surface->h);
-    DrawFrame(ctx);
-  }
+  Screen::width = width;
+  Screen::height = height;
+  RenderContext ctx(m.shotRenderer, *m.shotCache, width, height);
+  DrawFrame(ctx);
+  m.shotCache->EndFrame();
   Screen::width = oldW;
   Screen::height = oldH;
-  SDL_DestroyRenderer(r);
+  return m.shotSurface;
+}
+
+void RenderSystem::DrawInto(SDL_Surface* surface) {
+  SDL_Surface* frame = DrawOffscreen(surface->w, surface->h);
+  if (!frame) return;
+  SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(frame, nullptr, surface, nullptr);
 }
 
 bool RenderSystem::SaveScreenshot(const std::filesystem::path& path) {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   SDL_Surface* shot = nullptr;
-  bool owned = false;
   if (settings_.backend == RenderBackend::Offscreen && drewFrame_ && impl_->surface) {
     shot = impl_->surface;
   } else {
     // No kept frame (headless, or a window whose back buffer is gone): draw one now.
-    shot = SDL_CreateRGBSurfaceWithFormat(0, Screen::width, Screen::height, 32, SDL_PIXELFORMAT_ARGB8888);
+    shot = DrawOffscreen(Screen::width, Screen::height);
     if (!shot) {
       Log::Error("cannot save screenshot {}: {}", path.string(), SDL_GetError());
       return false;
     }
-    owned = true;
-    DrawInto(shot);
   }
   const bool ok = IMG_SavePNG(shot, path.string().c_str()) == 0;
   if (!ok) Log::Error("cannot save screenshot {}: {}", path.string(), IMG_GetError());
-  if (owned) SDL_FreeSurface(shot);
   return ok;
 }
 

@@ -61,10 +61,12 @@ class RenderSystem : public EngineSystem {
 
   const RenderStats& LastFrameStats() const { return stats_; }
 
-  /// Draws one frame of the current world into `surface` with a fresh software renderer.
+  /// Draws one frame of the current world into `surface` through the software renderer kept
+  /// for frames off the screen (its textures stay between such frames).
   void DrawInto(SDL_Surface* surface);
 
  private:
+  SDL_Surface* DrawOffscreen(int width, int height);
   struct Impl;
   void DrawFrame(RenderContext& ctx);
   RenderSettings settings_;

@@ -17,6 +17,9 @@ std::vector<TextureCache*>& LiveCaches() {
   return caches;
 }
 constexpr int kMaxRasterSide = 4096;
+// A sprite texture unused for this many frames is freed; the sweep runs this often.
+constexpr uint64_t kUnusedFrames = 600;
+constexpr uint64_t kSweepEvery = 120;
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) { LiveCaches().push_back(this); }
@@ -24,8 +27,8 @@ TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) { LiveC
 TextureCache::~TextureCache() {
   auto& live = LiveCaches();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  for (auto& [k, t] : sprites_)
-    if (t) SDL_DestroyTexture(t);
+  for (auto& [k, e] : sprites_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
   for (auto& [k, e] : keyed_)
     if (e.texture) SDL_DestroyTexture(e.texture);
   if (white_) SDL_DestroyTexture(white_);
@@ -46,7 +49,10 @@ SDL_Texture* TextureCache::SpriteTexture(const Sprite* sprite, float pixelWidth,
     // Decoded pictures have one texture at their own size.
     uint64_t key = static_cast<uint64_t>(sprite->Id()) << 32;
     auto it = sprites_.find(key);
-    if (it != sprites_.end()) return it->second;
+    if (it != sprites_.end()) {
+      it->second.lastUsed = frame_;
+      return it->second.texture;
+    }
     const auto& px = sprite->Pixels();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(px.data()), static_cast<int>(native.x),
                                                         static_cast<int>(native.y), 32, static_cast<int>(native.x) * 4,
@@ -55,7 +61,7 @@ SDL_Texture* TextureCache::SpriteTexture(const Sprite* sprite, float pixelWidth,
     if (s) SDL_FreeSurface(s);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     if (rasterised) ++*rasterised;
-    sprites_[key] = t;
+    sprites_[key] = {t, frame_};
     return t;
   }
   // Vector sprites are rasterised at the size step at or above the drawn size, keeping
@@ -67,7 +73,10 @@ SDL_Texture* TextureCache::SpriteTexture(const Sprite* sprite, float pixelWidth,
   step = std::max(step, ScaleStep(1.f / std::max({native.x, native.y, 1.f})));
   uint64_t key = (static_cast<uint64_t>(sprite->Id()) << 32) | static_cast<uint32_t>(step + 1000);
   auto it = sprites_.find(key);
-  if (it != sprites_.end()) return it->second;
+  if (it != sprites_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+  }
   const float s = StepScale(step);
   const int w = std::max(1, static_cast<int>(std::ceil(native.x * s)));
   const auto& svg = sprite->SvgText();
@@ -83,8 +92,20 @@ SDL_Texture* TextureCache::SpriteTexture(const Sprite* sprite, float pixelWidth,
   }
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   if (rasterised) ++*rasterised;
-  sprites_[key] = t;
+  sprites_[key] = {t, frame_};
   return t;
+}
+
+void TextureCache::EndFrame() {
+  if (++frame_ % kSweepEvery != 0) return;
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    if (frame_ - it->second.lastUsed > kUnusedFrames) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = sprites_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 SDL_Texture* TextureCache::White() {

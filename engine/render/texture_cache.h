@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
@@ -10,7 +11,8 @@ namespace vt {
 class Sprite;
 
 /// The textures one SDL renderer holds: sprites rasterised per size step, and textures
-/// that objects keep by key (texts). Freed with the renderer.
+/// that objects keep by key (texts). Kept across scenes; a sprite texture nothing has drawn
+/// for a while is freed (EndFrame), the rest go with the renderer.
 class TextureCache {
  public:
   explicit TextureCache(SDL_Renderer* renderer);
@@ -32,9 +34,19 @@ class TextureCache {
   static int ScaleStep(float scale);
   static float StepScale(int step);
 
+  /// Ends a frame: every so often frees the sprite textures no frame has asked for lately.
+  void EndFrame();
+  /// Sprite textures held now.
+  size_t SpriteTextureCount() const { return sprites_.size(); }
+
  private:
   SDL_Renderer* renderer_;
-  std::unordered_map<uint64_t, SDL_Texture*> sprites_;
+  struct SpriteEntry {
+    SDL_Texture* texture;
+    uint64_t lastUsed;  // frame
+  };
+  std::unordered_map<uint64_t, SpriteEntry> sprites_;
+  uint64_t frame_ = 0;
   struct KeyedEntry {
     uint64_t hash;
     SDL_Texture* texture;
