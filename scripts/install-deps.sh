@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev libsqlitecpp-dev libpqxx-dev postgresql
   libspdlog-dev libfmt-dev libcli11-dev libstb-dev libbackward-cpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb  # the window game measured headless by `make bench`
 )
 
 missing=()
