@@ -111,6 +111,9 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   bool bossDefeated = false;
   int kills = 0, score = 0, coins = 0, bossesDefeated = 0, stagesCleared = 0;
   const auto wallStart = std::chrono::steady_clock::now();
+  // What the road looks like at the end: live enemies sunk under the ground, a boss left behind.
+  int enemiesBelowGround = 0;
+  bool bossLeftBehind = false;
   while (Time::time - playStart < seconds) {
     const auto t0 = std::chrono::steady_clock::now();
     game.Tick(kFrame);
@@ -126,6 +129,17 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
       coins = g->State().coinsGotten;
       stagesCleared = g->State().stagesCleared;
       bossesDefeated = g->State().bossesDefeated;
+      enemiesBelowGround = 0;
+      for (const Enemy& e : g->State().enemies)
+        if (e.vehicleContainer && e.vehicleContainer->CurrentHealth > 0) {
+          const Vec3 p = e.vehicleContainer->GetNode()->Position();
+          if (p.y < g->GetGroundHeight(p.x, false) + g->GroundNodeY() - 1) ++enemiesBelowGround;
+        }
+      bossLeftBehind = false;
+      if (g->State().boss && g->State().boss->vehicleContainer && g->State().boss->vehicleContainer->CurrentHealth > 0 && g->playerTankContainer) {
+        const float bx = g->State().boss->vehicleContainer->GetNode()->Position().x;
+        bossLeftBehind = bx < g->playerTankContainer->GetNode()->Position().x - Variables::instance().screenWidth;
+      }
     }
     if (driver == "scripted" && TankGame::instance) {
       int drive = ScriptedPlayer::Drive(*TankGame::instance);
@@ -177,6 +191,8 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
                 {"coins", coins},
                 {"bossesDefeated", bossesDefeated},
                 {"stagesCleared", stagesCleared},
+                {"enemiesBelowGround", enemiesBelowGround},
+                {"bossLeftBehind", bossLeftBehind},
                 {"deaths", died && !(adventure && bossDefeated) ? 1 : 0},
                 {"result", adventure && bossDefeated ? "bossDefeated" : (died ? "died" : "timeout")},
                 {"frameMs",

@@ -9,6 +9,7 @@
 #include "game/audio/audio_map.h"
 #include "game/combat/bullet_system.h"
 #include "game/combat/combat_match.h"
+#include "game/vehicles/vehicle.h"
 #include "game/combat/vehicle_destruction.h"
 #include "game/data/variables.h"
 #include "game/vehicles/vehicle.h"
@@ -139,6 +140,9 @@ void PlayOnCollision::OnCollisionEnter2D(const Collision2D& collision) {
 void ClearColliders::OnTriggerEnter2D(Collider2D* other) {
   if (!other) return;
   Node* n = other->AttachedRigidbody() ? other->AttachedRigidbody()->GetNode() : other->GetNode();
+  // A live vehicle is the match's to handle (an enemy leaves whole, a boss is brought back):
+  // tearing off the part that reached the zone would leave a vehicle without its wheels.
+  if (auto* vehicle = n->GetComponentInParent<Vehicle>(); vehicle && vehicle->CurrentHealth > 0) return;
   if (n->Layer() == LayerMask::NameToLayer("Bullet")) {
     auto* c = n->GetComponentInParent<BulletContainer>();
     Bullet* b = c ? c->GetBullet() : nullptr;

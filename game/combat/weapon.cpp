@@ -254,6 +254,14 @@ Node* Weapon::ShootCannon(float extraAngle) {
   Node* marker = turretMarker.Get();
   Vec3 mpos = marker->Position();
   AudioMap::PlayClipAt(BulletDef->shootAudioName, mpos, AudioMap::Effects());
+  const bool enemy = IsAdventureEnemy();
+  const float s = enemy ? -1.f : 1.f;
+  const Vec2 dir = Rotate(XY(marker->Right()), extraAngle).Normalized();
+  // Point-blank, the projectile starts on the hull it would otherwise fly over and bursts there;
+  // one on a fuse rides along with that hull until the fuse ends, rather than bouncing off it.
+  const RaycastHit2D pointBlank = PointBlankHit(XY(mpos), dir * s);
+  if (pointBlank) mpos = Vec3{pointBlank.point.x, pointBlank.point.y, mpos.z};
+  const bool fused = BulletDef->type == BulletType::Grenade || BulletDef->type == BulletType::Missile;
   BulletObject set;
   if (bullets) {
     set = bullets->GetBullet(BulletTypeIndex);
@@ -267,14 +275,11 @@ Node* Weapon::ShootCannon(float extraAngle) {
   if (auto* s = b->GetComponentInChildren<SpriteRenderer>(true)) s->SetEnabled(true);
   b->SetPosition(mpos + Vec3{0, 0, -0.1f});
   b->SetEulerAngles({0, 0, marker->Rotation2D() + extraAngle});
-  bool enemy = IsAdventureEnemy();
   SetLayerRecursive(b, enemy ? LayerMask::NameToLayer("EnemyBullet") : BulletLayer);
   if (auto* trail = b->GetComponentInChildren<TrailRenderer>(true)) {
     trail->Clear();
     trail->SetSortingLayerName("Projectiles");
   }
-  float s = enemy ? -1.f : 1.f;
-  Vec2 dir = Rotate(XY(marker->Right()), extraAngle).Normalized();
   Bullet* record = nullptr;
   if (bullets) {
     record = bullets->NewRecord();
@@ -295,7 +300,8 @@ Node* Weapon::ShootCannon(float extraAngle) {
     body->SetPosition(XY(b->Position()));
     body->SetRotation(marker->Rotation2D() + extraAngle);
     body->SetAngularVelocity(0);
-    body->SetVelocity(dir * BulletDef->speed * s);
+    body->SetVelocity(pointBlank && fused ? (pointBlank.rigidbody ? pointBlank.rigidbody->Velocity() : Vec2{})
+                                          : dir * BulletDef->speed * s);
     body->SetGravityScale(BulletDef->bulletGravityScale);
   }
   if (auto* c = b->GetComponent<BulletContainer>()) c->Attach(record);
@@ -426,6 +432,42 @@ bool Weapon::AttachedToThis(const Node* node) const { return node && (node == Ge
 
 Vehicle* Weapon::VehicleOf(Node* node) const { return node ? node->GetComponentInParent<Vehicle>() : nullptr; }
 
+RaycastHit2D Weapon::PointBlankHit(Vec2 muzzle, Vec2 direction) {
+  // The muzzle sits above a low hull close in front, and above one under the nose of a tank
+  // climbing it: what lies between our hull and the muzzle, or in a round zone at hull height
+  // ahead of us, is met by the shot.
+  constexpr float kSweepRadius = 0.25f, kZoneRadius = 1.f;
+  Physics2D* physics = Physics2D::Current();
+  if (!physics || direction.SqrMagnitude() <= 0) return {};
+  const Vec2 from = XY(GetNode()->Position());
+  const int fields = LayerMask::GetMask("ForceField", "ForceFieldRight");
+  const int mask = ((hitMask | LayerMask::GetMask("EnemyTankMain")) & ~fields) & ~LayerMask::Bit(BulletSystem::VehicleLayer(GetNode()));
+  auto target = [&](Node* node) {
+    Vehicle* v = AttachedToThis(node) ? nullptr : VehicleOf(node);
+    return v && v != vehicle && v->CurrentHealth > 0;
+  };
+  const Vec2 toMuzzle = muzzle - from;
+  if (const float length = toMuzzle.Magnitude(); length > 0) {
+    const int n = physics->CircleCast(from, kSweepRadius, toMuzzle / length, length, mask, pointBlankHits_);
+    for (int i = 0; i < n; ++i)
+      if (target(pointBlankHits_[static_cast<size_t>(i)].node)) return pointBlankHits_[static_cast<size_t>(i)];
+  }
+  const Vec2 zone = from + Vec2{direction.x < 0 ? -std::fabs(toMuzzle.x) : std::fabs(toMuzzle.x), 0};
+  const int n = physics->OverlapCircle(zone, kZoneRadius, mask, overlap_);
+  for (int i = 0; i < n; ++i) {
+    Collider2D* c = overlap_[static_cast<size_t>(i)];
+    if (!target(c->GetNode())) continue;
+    RaycastHit2D hit;
+    hit.collider = c;
+    hit.node = c->GetNode();
+    hit.rigidbody = c->AttachedRigidbody();
+    hit.point = XY(c->GetNode()->Position());
+    hit.distance = (hit.point - from).Magnitude();
+    return hit;
+  }
+  return {};
+}
+
 // ---------------------------------------------------------------- machine gun
 
 void Weapon::StartShooting() {
@@ -549,7 +591,13 @@ void Weapon::FireSmallShot() {
   d.y += Random::Range(def.targetVarianceMin, def.targetVarianceMax);
   int mask = (hitMask | LayerMask::GetMask("Ground", "EnemyTankMain")) & ~LayerMask::Bit(BulletSystem::VehicleLayer(GetNode()));
   Physics2D* physics = Physics2D::Current();
-  int n = physics ? physics->Raycast(XY(origin), d, def.maxDistance, mask, hits_) : 0;
+  int n = 0;
+  if (const RaycastHit2D pointBlank = PointBlankHit(XY(origin), d)) {
+    hits_.assign(1, pointBlank);
+    n = 1;
+  } else if (physics) {
+    n = physics->Raycast(XY(origin), d, def.maxDistance, mask, hits_);
+  }
   const Variables& vars = Variables::instance();
   int ffLayer = LayerMask::NameToLayer("ForceField"), ffRight = LayerMask::NameToLayer("ForceFieldRight");
   bool done = false;

@@ -135,6 +135,10 @@ class Weapon : public Component {
   void StopDisplayRoutines();
   bool AttachedToThis(const Node* node) const;
   Vehicle* VehicleOf(Node* node) const;
+  /// A live hull parked against this one: met between this vehicle's own hull and just past the
+  /// muzzle along `direction`, where a shot leaving the muzzle would pass over it or start inside
+  /// it. Empty when there is none.
+  RaycastHit2D PointBlankHit(Vec2 muzzle, Vec2 direction);
   void PlayShotSoundOnce();
 
   const AudioMap::AudioClipWithVolume* shotClip_ = nullptr;
@@ -145,6 +149,7 @@ class Weapon : public Component {
   float smallW_ = 0, smallU_ = 0, barrelVelocity_ = 0;
   Ref<AudioSource> flameLoop_;
   std::vector<RaycastHit2D> hits_;
+  std::vector<RaycastHit2D> pointBlankHits_;
   std::vector<Collider2D*> overlap_;
   std::vector<ParticleSystem*> effects_;
   std::vector<float> tracerAge_;

@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/physics_layers.h"
+#include "engine/physics/rigidbody2d.h"
 #include "game/data/variables.h"
 #include "game/combat/enemy.h"
 #include "game/enemies/enemy_match.h"
@@ -107,6 +108,7 @@ void EnemyDirector::UpdateEnemies() {
     if (type >= 0 && type < static_cast<int>(counts.size())) counts[static_cast<size_t>(type)] -= 1;
     enemies.erase(enemies.begin() + i);
   }
+  KeepEnemiesInPlay();
   // 2.
   Vehicle* player = match->PlayerVehicle();
   if (!match->Running() || !player) return;
@@ -116,6 +118,102 @@ void EnemyDirector::UpdateEnemies() {
   } else if (enemies.empty()) {
     BossArrival();
   }
+}
+
+bool EnemyDirector::OutOfPlay(Vec3 position) const {
+  const float ground = match->GetGroundHeight(position.x, true) + match->GroundNodeY();
+  return position.y < ground - kSunkDepth || position.y > ground + kFlownHeight || position.x < match->BackWallX();
+}
+
+void EnemyDirector::KeepEnemiesInPlay() {
+  Vehicle* player = match->PlayerVehicle();
+  auto& enemies = match->State().enemies;
+  auto& counts = match->State().enemyCountByType;
+  for (int i = static_cast<int>(enemies.size()) - 1; i >= 0; --i) {
+    Vehicle* v = enemies[static_cast<size_t>(i)].vehicleContainer.Get();
+    if (!v || v->CurrentHealth <= 0 || !OutOfPlay(v->GetNode()->Position())) continue;
+    if (player && v->LastDamageDealer.Get() == player) {
+      // Knocked off the road by the player: a kill, paid and counted next frame as any other.
+      v->CurrentHealth = 0;
+      continue;
+    }
+    const int type = enemies[static_cast<size_t>(i)].typeIndex;
+    if (type >= 0 && type < static_cast<int>(counts.size())) counts[static_cast<size_t>(type)] -= 1;
+    v->StopAllRoutines();
+    Destroy(v->GetNode());
+    enemies.erase(enemies.begin() + i);
+  }
+  auto& boss = match->State().boss;
+  Vehicle* b = boss ? boss->vehicleContainer.Get() : nullptr;
+  if (!b || b->CurrentHealth <= 0 || !player) return;
+  const Vec3 bp = b->GetNode()->Position();
+  const float playerX = X(*player);
+  const float leftBehind = playerX - Variables::instance().screenWidth - Variables::instance().cameraOffset;
+  if (OutOfPlay(bp) || bp.x < leftBehind) BringBossBack(*b, playerX);
+}
+
+void EnemyDirector::BringBossBack(Vehicle& boss, float playerX) {
+  // Where it arrived: ahead of the player, on the ground, upright and at rest.
+  const float x = playerX + kBossDistance;
+  const Vec3 from = boss.GetNode()->Position();
+  const Vec2 by{x - from.x, match->GetGroundHeight(x, false) + match->GroundNodeY() + 2 - from.y};
+  Rigidbody2D* root = boss.GetNode()->GetComponent<Rigidbody2D>();
+  for (auto& body : boss.rigidbodies)
+    if (body && body.Get() != root) {
+      body->SetPosition(body->Position() + by);
+      body->SetVelocity({});
+      body->SetAngularVelocity(0);
+    }
+  if (root) {
+    root->SetPosition(root->Position() + by);
+    root->SetRotation(0);
+    root->SetVelocity({});
+    root->SetAngularVelocity(0);
+  } else {
+    boss.GetNode()->SetPosition({from.x + by.x, from.y + by.y, from.z});
+  }
+}
+
+Vehicle* EnemyDirector::PlaceEnemy(int typeIndex, Vec3 position, float rotation) {
+  const Variables& vars = Variables::instance();
+  if (typeIndex < 0 || typeIndex >= static_cast<int>(vars.enemies.size())) return nullptr;
+  auto& counts = match->State().enemyCountByType;
+  if (typeIndex >= static_cast<int>(counts.size())) counts.resize(static_cast<size_t>(typeIndex) + 1, 0);
+  Enemy record;
+  record.settings = &vars.enemies[static_cast<size_t>(typeIndex)];
+  record.typeIndex = typeIndex;
+  Vehicle* v = SpawnEnemyVehicle(record, position);
+  if (!v) return nullptr;
+  counts[static_cast<size_t>(typeIndex)] += 1;
+  if (rotation != 0) {
+    // Turn the whole vehicle about its root, parts and all.
+    Rigidbody2D* root = v->GetNode()->GetComponent<Rigidbody2D>();
+    const Vec2 pivot{position.x, position.y};
+    const float r = rotation * Mathf::Deg2Rad;
+    auto turn = [&](Vec2 p) {
+      const Vec2 d = p - pivot;
+      return pivot + Vec2{d.x * std::cos(r) - d.y * std::sin(r), d.x * std::sin(r) + d.y * std::cos(r)};
+    };
+    for (auto& body : v->rigidbodies)
+      if (body && body.Get() != root) {
+        body->SetPosition(turn(body->Position()));
+        body->SetRotation(body->Rotation() + rotation);
+      }
+    if (root) root->SetRotation(root->Rotation() + rotation);
+    else v->GetNode()->SetEulerAngles({0, 0, rotation});
+  }
+  StartEnemy(record, *v, 0);
+  return v;
+}
+
+void EnemyDirector::StartEnemy(Enemy record, Vehicle& vehicle, int group) {
+  const Variables& vars = Variables::instance();
+  match->State().enemies.push_back(record);
+  vehicle.StartRoutine(EnemyLogic(match, Ref<Vehicle>(&vehicle), group));
+  match->State().enemiesSpawned += 1;
+  if (match->Mode() == GameMode::Classic)
+    match->State().stageDifficultyMultiplier =
+        1 + vars.classicPerKillDifficultyAddition * static_cast<float>(match->State().enemiesSpawned);
 }
 
 void EnemyDirector::SpawnCheck(float playerX) {
@@ -184,12 +282,7 @@ Routine EnemyDirector::SpawnEnemies(int count, float position) {
       continue;
     }
     // 6.
-    match->State().enemies.push_back(record);
-    v->StartRoutine(EnemyLogic(match, Ref<Vehicle>(v), i % 4));
-    match->State().enemiesSpawned += 1;
-    if (match->Mode() == GameMode::Classic)
-      match->State().stageDifficultyMultiplier =
-          1 + vars.classicPerKillDifficultyAddition * static_cast<float>(match->State().enemiesSpawned);
+    StartEnemy(record, *v, i % 4);
   }
 }
 

@@ -37,6 +37,21 @@ class EnemyDirector : public Component {
 
   /// Every frame outside the arena: clears killed enemies, then spawns or brings the boss.
   void UpdateEnemies();
+  /// Takes out of the match every enemy that has left the road — sunk under the ground, blown
+  /// out of the play space or fallen behind the back wall — so its place frees up for the next
+  /// one (one the player last hurt dies of it and counts as a kill); a boss in that state, or
+  /// left behind out of sight, is brought back ahead of the player.
+  void KeepEnemiesInPlay();
+  /// Whether a vehicle at `position` is off the road: under the ground line by more than
+  /// kSunkDepth, more than kFlownHeight above it, or behind the back wall.
+  bool OutOfPlay(Vec3 position) const;
+  /// Spawns one enemy of a type at a world position and rotation, as a spawn group does (the
+  /// tests' lever for putting a chosen enemy in front of the player).
+  Vehicle* PlaceEnemy(int typeIndex, Vec3 position, float rotation = 0);
+  /// How far under its ground line a vehicle's root may be before it counts as sunk.
+  static constexpr float kSunkDepth = 2.5f;
+  /// How far above the ground a vehicle may be thrown before it counts as gone.
+  static constexpr float kFlownHeight = 120;
   /// The spawn point reached by the player (x): a group, a coin row or nothing.
   void SpawnCheck(float playerX);
   /// A group of `count` enemies from `position` on, one per frame.
@@ -60,6 +75,8 @@ class EnemyDirector : public Component {
   void BossArrival();
   Routine BossArrivalRoutine();
   Vehicle* SpawnEnemyVehicle(Enemy& record, Vec3 position);
+  void StartEnemy(Enemy record, Vehicle& vehicle, int group);
+  void BringBossBack(Vehicle& boss, float playerX);
   bool bossArriving_ = false;
 };
 

@@ -109,8 +109,13 @@ Routine LevelEnd::BossDied() {
   }
   // 2.
   if (mode == GameMode::Classic) match->ToggleStageClearedText();
-  // 3.
-  match->FollowWithCamera(v->GetNode());
+  // 3. The camera holds on the spot where the boss fell: its wreck is thrown about and fades
+  // away under the ground, and a camera left following it drifts off the match.
+  if (!fallenBoss_ && match->MatchNode()) fallenBoss_ = match->MatchNode()->CreateChild("Fallen Boss");
+  if (fallenBoss_) {
+    fallenBoss_->SetPosition(v->GetNode()->Position());
+    match->FollowWithCamera(fallenBoss_.Get());
+  }
   if (director) v->StopRoutine(director->bossLogicRoutine);
   if (boss.settings && boss.settings->achievement != 0)
     Services::Platform().ReportAchievement(TankAchievement::GetAchievement(static_cast<AchievementID>(boss.settings->achievement)));
@@ -159,6 +164,8 @@ Routine LevelEnd::BossDied() {
     match->ShowNonBossContainer(false);
     match->State().bossKilled = false;
     match->SetRunning(true);
+    if (Vehicle* player = match->PlayerVehicle())
+      match->FollowWithCamera(player->cameraFollowTransform ? player->cameraFollowTransform.Get() : player->GetNode());
     match->StartBossEndMusic();
     co_await Wait::Seconds(kRestartDelay);
     match->StopBossEndMusic();

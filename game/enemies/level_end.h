@@ -6,6 +6,7 @@ namespace vt {
 
 class EnemyDirector;
 class EnemyMatch;
+class Node;
 
 /// The end of play in Adventure, Classic and BossRush: a dead player is offered the one revive
 /// of the match (the HUD decides) or sees the results; a dead boss ends the adventure level,
@@ -30,6 +31,8 @@ class LevelEnd : public Component {
  private:
   Routine PlayerDied();
   Routine BossDied();
+  /// Where the last boss fell: what the camera holds on while its wreck goes.
+  Ref<Node> fallenBoss_;
 };
 
 }  // namespace vt

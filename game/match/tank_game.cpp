@@ -213,7 +213,7 @@ void TankGame::UpdateWalls() {
 }
 
 void TankGame::ApplyGroundCorrection(Vehicle& vehicle, float groundY) {
-  for (CircleCollider2D* wheel : vehicle.wheelColliders) {
+  for (const Ref<CircleCollider2D>& wheel : vehicle.wheelColliders) {
     if (!wheel) continue;
     const Vec2 c = WheelCenter(*wheel);
     const float ground = GetGroundHeight(c.x, true) + groundY;
@@ -232,7 +232,7 @@ void TankGame::ApplyWallCorrection(Vehicle& vehicle) {
   const float back = backBlockerContainer->Position().x;
   const bool arena = IsArenaMode();
   const float front = frontBlockerContainer ? frontBlockerContainer->Position().x : 0.f;
-  for (CircleCollider2D* wheel : vehicle.wheelColliders) {
+  for (const Ref<CircleCollider2D>& wheel : vehicle.wheelColliders) {
     if (!wheel) continue;
     Rigidbody2D* body = wheel->AttachedRigidbody();
     if (!body) continue;
@@ -252,6 +252,7 @@ void TankGame::ApplyWallCorrection(Vehicle& vehicle) {
 void TankGame::AddPlayerController(BaseController* controller) {
   if (!instance || !controller) return;
   auto& list = instance->playerControllers;
+  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
   if (std::find(list.begin(), list.end(), controller) == list.end()) list.push_back(controller);
   instance->RegisterWithPlayerTank(*controller);
 }
@@ -268,7 +269,7 @@ void TankGame::RegisterWithPlayerTank(BaseController& controller) {
 }
 
 void TankGame::RemovePlayerControllers() {
-  for (BaseController* c : playerControllers)
+  for (const Ref<BaseController>& c : playerControllers)
     if (c) c->Unregister();
   if (playerTankContainer) {
     playerTankContainer->Shoot(false);
@@ -313,7 +314,7 @@ TankContainer* TankGame::SpawnLocalPlayer(Vec3 spawnPos) {
   // In front of every other tank.
   for (auto& r : tank->spriteRenderers)
     if (r) r->sortingOrder += 100;
-  for (BaseController* c : playerControllers)
+  for (const Ref<BaseController>& c : playerControllers)
     if (c) RegisterWithPlayerTank(*c);
   return tank;
 }

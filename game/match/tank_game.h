@@ -84,7 +84,7 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   // ---- Player ----
   const Tank* playerTank = nullptr;
   Ref<TankContainer> playerTankContainer;
-  std::vector<BaseController*> playerControllers;
+  std::vector<Ref<BaseController>> playerControllers;  // the HUD owns them
 
   // ---- Camera ----
   Ref<Node> cameraFollowTransform;

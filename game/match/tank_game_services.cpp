@@ -68,7 +68,7 @@ void TankGame::DestroyVehicle(Vehicle& vehicle, float deathForceFactor, bool fad
 
 void TankGame::AddTouchController() {
   if (!playerTankContainer) return;
-  for (BaseController* c : playerControllers)
+  for (const Ref<BaseController>& c : playerControllers)
     if (c) RegisterWithPlayerTank(*c);
 }
 

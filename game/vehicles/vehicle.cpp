@@ -47,7 +47,7 @@ void Vehicle::SetStats(const Stats& stats) {
 void Vehicle::Awake() {
   triggerAtHealth.clear();
   wheelColliders.clear();
-  for (SpriteRenderer* w : wheels)
+  for (const Ref<SpriteRenderer>& w : wheels)
     if (w) wheelColliders.push_back(w->GetComponent<CircleCollider2D>());
   FindBarRenderer();
 }

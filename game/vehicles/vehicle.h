@@ -62,8 +62,9 @@ class Vehicle : public Component {
   ~Vehicle() override;
 
   // ---- Parts, set when the vehicle is built from its template ----
-  std::vector<SpriteRenderer*> wheels;
-  std::vector<CircleCollider2D*> wheelColliders;  // filled on Awake from `wheels`
+  // Weak: a wheel can go before its vehicle (torn off, cleared behind the back wall).
+  std::vector<Ref<SpriteRenderer>> wheels;
+  std::vector<Ref<CircleCollider2D>> wheelColliders;  // filled on Awake from `wheels`
   std::vector<Ref<WheelJoint2D>> wheelJoints;
   std::vector<Ref<Joint2D>> topJoints;
   std::vector<Ref<Rigidbody2D>> rigidbodies;

@@ -47,7 +47,7 @@ DriveResult DriveLevel(int level) {
     const float tilt = std::fabs(Mathf::WrapAngle(tank.Rigidbody->Rotation()));
     r.maxTilt = std::max(r.maxTilt, tilt);
     const float groundY = game.GroundNodeY() - 0.33f;
-    for (CircleCollider2D* wheel : tank.wheelColliders) {
+    for (const Ref<CircleCollider2D>& wheel : tank.wheelColliders) {
       const Vec3 c = wheel->GetNode()->TransformPoint(Vec3(wheel->Offset()));
       if (c.y < game.GetGroundHeight(c.x, true) + groundY - 1e-3f) ++r.wheelsBelowGround;
     }

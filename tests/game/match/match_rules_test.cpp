@@ -73,10 +73,10 @@ TEST(WheelCorrection, ASunkWheelIsLiftedToJustAboveTheGroundKeepingX) {
     if (body) body->SetPosition(body->Position() - Vec2{0, 9});
   const float groundY = -0.33f;
   std::vector<float> xs;
-  for (CircleCollider2D* w : m.tank->wheelColliders) xs.push_back(w->AttachedRigidbody()->Position().x);
+  for (const Ref<CircleCollider2D>& w : m.tank->wheelColliders) xs.push_back(w->AttachedRigidbody()->Position().x);
   m.game->ApplyGroundCorrection(*m.tank, groundY);
   for (size_t i = 0; i < m.tank->wheelColliders.size(); ++i) {
-    CircleCollider2D* w = m.tank->wheelColliders[i];
+    CircleCollider2D* w = m.tank->wheelColliders[i].Get();
     const Vec3 c = w->GetNode()->TransformPoint(Vec3(w->Offset()));
     const Vec3 s = w->GetNode()->LossyScale();
     const float radius = w->Radius() * std::max(std::fabs(s.x), std::fabs(s.y));
@@ -91,10 +91,28 @@ TEST(WheelCorrection, AWheelBehindTheBackWallIsPushedInFrontOfIt) {
   m.game->backBlockerContainer->SetPosition({10, 0, 0});
   m.physics.StepPhysics(0.02f);
   m.game->ApplyWallCorrection(*m.tank);
-  for (CircleCollider2D* w : m.tank->wheelColliders) {
+  for (const Ref<CircleCollider2D>& w : m.tank->wheelColliders) {
     const Vec3 c = w->GetNode()->TransformPoint(Vec3(w->Offset()));
     EXPECT_GE(c.x, 10.f - 1e-3f);
   }
+}
+
+// A boss rush once crashed here: a boss left behind had its wheels cleared away behind the back
+// wall while the boss itself lived on, and the correction read the wheels it no longer had.
+TEST(WheelCorrection, WheelsThatWentBeforeTheirVehicleAreSkipped) {
+  TankMatch m(std::vector<Hill>{});
+  m.physics.StepPhysics(0.02f);
+  ASSERT_GE(m.tank->wheelColliders.size(), 2u);
+  Node* gone = m.tank->wheelColliders.front()->GetNode();
+  m.app.GetWorld().DestroyImmediate(gone);
+  for (auto& body : m.tank->rigidbodies)
+    if (body) body->SetPosition(body->Position() - Vec2{0, 9});
+  m.game->ApplyGroundCorrection(*m.tank, -0.33f);
+  m.game->ApplyWallCorrection(*m.tank);
+  EXPECT_FALSE(m.tank->wheelColliders.front());
+  const Ref<CircleCollider2D>& kept = m.tank->wheelColliders.back();
+  ASSERT_TRUE(kept);
+  EXPECT_GT(kept->GetNode()->Position().y, -0.33f) << "the wheels that are left are still lifted";
 }
 
 TEST(ArenaResume, ALongPauseAbandonsAnArenaMatchAShortOneDoesNot) {

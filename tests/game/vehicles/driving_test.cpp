@@ -275,7 +275,7 @@ TEST_F(TankTest, EveryTemplateDrivesForwardAndStaysUpright) {
       tank->SetMovement(0);
     }
     EXPECT_EQ(tank->Speed(), 0) << name;
-    for (auto* w : tank->wheelColliders) ASSERT_NE(w, nullptr) << name;
+    for (const auto& w : tank->wheelColliders) ASSERT_TRUE(w) << name;
     RecordProperty(name, std::to_string(distance));
     Destroy(tank->GetNode());
     driver.RunFrames(1);
