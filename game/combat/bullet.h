@@ -30,6 +30,8 @@ struct Bullet {
   int cacheIndex = -1;
   int hitMask = 0;
   bool explodeDelayed = false;
+  /// Launched onto a hull parked against its shooter: it bursts on that first touch, fuse or not.
+  bool pointBlank = false;
   float timeToLive = 0;
 
   // Record bookkeeping of the bullet system (records are pooled too).

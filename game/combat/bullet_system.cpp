@@ -240,7 +240,7 @@ void BulletSystem::UpdateBullets() {
     }
     // 9. Shells and bolts burst at once; grenades and missiles fly on until their fuse ends.
     BulletType type = b->definition->type;
-    if (type == BulletType::Cannon || type == BulletType::Laser)
+    if (type == BulletType::Cannon || type == BulletType::Laser || b->pointBlank)
       BulletExplosion(hitGround, spawnParticles, drawBlastWave, fullHit, b, target);
     else
       BulletExplosionDelayed(hitGround, spawnParticles, drawBlastWave, b);

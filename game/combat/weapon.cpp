@@ -257,11 +257,10 @@ Node* Weapon::ShootCannon(float extraAngle) {
   const bool enemy = IsAdventureEnemy();
   const float s = enemy ? -1.f : 1.f;
   const Vec2 dir = Rotate(XY(marker->Right()), extraAngle).Normalized();
-  // Point-blank, the projectile starts on the hull it would otherwise fly over and bursts there;
-  // one on a fuse rides along with that hull until the fuse ends, rather than bouncing off it.
+  // Point-blank, the projectile starts on the hull it would otherwise fly over and bursts there,
+  // fuse or not: there is no flight for a fuse to time.
   const RaycastHit2D pointBlank = PointBlankHit(XY(mpos), dir * s);
   if (pointBlank) mpos = Vec3{pointBlank.point.x, pointBlank.point.y, mpos.z};
-  const bool fused = BulletDef->type == BulletType::Grenade || BulletDef->type == BulletType::Missile;
   BulletObject set;
   if (bullets) {
     set = bullets->GetBullet(BulletTypeIndex);
@@ -292,6 +291,7 @@ Node* Weapon::ShootCannon(float extraAngle) {
     record->cacheIndex = BulletTypeIndex;
     record->hitMask = hitMask;
     record->explodeDelayed = BulletDef->type != BulletType::Cannon;
+    record->pointBlank = static_cast<bool>(pointBlank);
     bullets->AddBullet(record);
   }
   b->SetActive(true);
@@ -300,8 +300,7 @@ Node* Weapon::ShootCannon(float extraAngle) {
     body->SetPosition(XY(b->Position()));
     body->SetRotation(marker->Rotation2D() + extraAngle);
     body->SetAngularVelocity(0);
-    body->SetVelocity(pointBlank && fused ? (pointBlank.rigidbody ? pointBlank.rigidbody->Velocity() : Vec2{})
-                                          : dir * BulletDef->speed * s);
+    body->SetVelocity(dir * BulletDef->speed * s);
     body->SetGravityScale(BulletDef->bulletGravityScale);
   }
   if (auto* c = b->GetComponent<BulletContainer>()) c->Attach(record);
