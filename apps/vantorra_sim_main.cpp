@@ -58,7 +58,8 @@ const char* ModeName(vt::GameMode mode) {
 // loading passes straight into a match); the other modes start as a returning player does,
 // from the main menu with that mode selected.
 MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLevel, const std::string& driver, float seconds,
-                  const std::string& dataDir, const std::string& screenshot, float screenshotAt) {
+                  const std::string& dataDir, const std::string& screenshot, float screenshotAt,
+                  const std::string& recordAudio) {
   using namespace vt;
   MatchRun run;
   const bool adventure = mode == GameMode::Adventure;
@@ -68,6 +69,7 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   data->SetTankLevel(tankLevel);
   GameAppOptions options;
   options.dataDir = dataDir;
+  options.recordAudio = recordAudio;
   options.playerData = data;
   GameApp game(options);
   constexpr float kFrame = 1.f / 60.f;
@@ -210,7 +212,7 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
 int main(int argc, char** argv) {
   CLI::App cli{"Vantorra headless simulator"};
   std::string mode = "adventure", tank = "tank0", driver = "forward", dataDir, backend = "none";
-  std::string screenshot, report;
+  std::string screenshot, report, recordAudio;
   int level = 1, tankLevel = 0, matches = 1;
   unsigned long long seed = 1;
   float seconds = 60, at = 1;
@@ -229,6 +231,7 @@ int main(int argc, char** argv) {
   auto* shot = cli.add_option("--screenshot", screenshot, "write a PNG of the screen");
   cli.add_option("--at", at, "game seconds at which to take the screenshot")->needs(shot);
   cli.add_option("--report", report, "write the JSON report to a file, or - for stdout");
+  cli.add_option("--record-audio", recordAudio, "write the first match's sound, as played, to a WAV file");
   CLI11_PARSE(cli, argc, argv);
 
   if (mode == "arena" || mode == "arena2v2") return NotAvailable("--mode " + mode);
@@ -251,7 +254,8 @@ int main(int argc, char** argv) {
   nlohmann::json out = {{"seed", seed}, {"matches", nlohmann::json::array()}};
   for (int m = 0; m < matches; ++m) {
     vt::Random::Seed(seed + static_cast<unsigned long long>(m));
-    MatchRun run = RunMatch(gameMode, level, tankIndex, tankLevel, driver, seconds, dataDir, m == 0 ? screenshot : "", at);
+    MatchRun run = RunMatch(gameMode, level, tankIndex, tankLevel, driver, seconds, dataDir, m == 0 ? screenshot : "", at,
+                            m == 0 ? recordAudio : "");
     if (!run.ok) return 1;
     out["matches"].push_back(run.report);
   }

@@ -1,5 +1,6 @@
 #include "engine/audio/audio_mixer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vt {
@@ -13,6 +14,7 @@ AudioMixer::AudioMixer() {
   groups_[Effects] = {"Effects", "EffectsVolume", 0};
   groups_[Engine] = {"Engine", "EngineVolume", 0};
   groups_[UI] = {"UI", "", 0};
+  groups_[Effects].placed = groups_[Engine].placed = true;
 }
 
 AudioMixer& AudioMixer::Main() {
@@ -46,10 +48,33 @@ bool AudioMixer::GetFloat(std::string_view parameter, float& db) const {
   return false;
 }
 
-float AudioMixer::GroupGain(const AudioMixerGroup* group) const { return group ? DbToLinear(group->volumeDb) : 1.f; }
+float AudioMixer::GroupGain(const AudioMixerGroup* group) const {
+  return group ? DbToLinear(group->volumeDb + group->duckDb) : 1.f;
+}
 
 void AudioMixer::ResetParameters() {
-  for (auto& g : groups_) g.volumeDb = 0;
+  for (auto& g : groups_) g.volumeDb = g.duckDb = g.duckHold = 0;
+}
+
+void AudioMixer::Duck(GroupId id, float db, float holdSeconds, float releaseDbPerSecond) {
+  AudioMixerGroup& g = groups_[id];
+  if (db > 0) db = 0;
+  if (db <= g.duckDb) {
+    g.duckDb = db;
+    g.duckRelease = releaseDbPerSecond;
+  }
+  g.duckHold = std::max(g.duckHold, holdSeconds);
+}
+
+void AudioMixer::AdvanceDucks(float seconds) {
+  for (auto& g : groups_) {
+    if (g.duckDb >= 0) continue;
+    if (g.duckHold > 0) {
+      g.duckHold -= seconds;
+      continue;
+    }
+    g.duckDb = g.duckRelease > 0 ? std::min(0.f, g.duckDb + g.duckRelease * seconds) : 0.f;
+  }
 }
 
 float AudioMixer::DbToLinear(float db) {

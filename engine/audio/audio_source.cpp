@@ -53,7 +53,7 @@ void AudioSource::Stop() {
 void AudioSource::Pause() {
   if (!playing_ && oneShots_ == 0) return;
   paused_ = true;
-  if (AudioSystem* sys = AudioSystem::Current(); sys && voice_ >= 0) sys->Backend().Set(voice_, 0, pitch, true);
+  if (AudioSystem* sys = AudioSystem::Current(); sys && voice_ >= 0) sys->Backend().Set(voice_, {0, 0, pitch}, true);
 }
 
 void AudioSource::UnPause() { paused_ = false; }

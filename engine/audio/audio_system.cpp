@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/node.h"
 #include "engine/core/time.h"
 
 namespace vt {
@@ -64,15 +65,42 @@ void AudioSystem::StopVoice(int& voice) {
   voice = -1;
 }
 
-float AudioSystem::GainOf(const AudioSource& s) const {
-  return Clamp01(s.volume) * AudioMixer::Main().GroupGain(s.outputGroup) * AudioListener::Volume();
+AudioSystem::Placement AudioSystem::Place(Vec2 source, const Rect& view) {
+  Placement p;
+  const Vec2 c = view.Center();
+  const float halfW = view.width * 0.5f, halfH = view.height * 0.5f;
+  if (halfW <= 0 || halfH <= 0) return p;
+  const auto& settings = AudioListener::placement;
+  const float across = (source.x - c.x) / halfW;
+  p.pan = std::clamp(across, -1.f, 1.f) * std::clamp(settings.panWidth, 0.f, 1.f);
+  // How far outside the screen rectangle it is.
+  const float dx = std::max(0.f, std::fabs(source.x - c.x) - halfW);
+  const float dy = std::max(0.f, std::fabs(source.y - c.y) - halfH);
+  const float off = std::sqrt(dx * dx + dy * dy);
+  p.gain = settings.rolloff > 0 ? Clamp01(1.f - off / settings.rolloff) : (off > 0 ? 0.f : 1.f);
+  return p;
 }
+
+VoiceParams AudioSystem::ParamsOf(const AudioSource& s, float volumeScale) const {
+  VoiceParams p;
+  p.pitch = ClampPitch(s.pitch);
+  p.gain = Clamp01(s.volume) * volumeScale * AudioMixer::Main().GroupGain(s.outputGroup) * AudioListener::Volume();
+  if (hasView_ && s.outputGroup && s.outputGroup->placed) {
+    const Vec3 at = s.GetNode()->Position();
+    const Placement place = Place({at.x, at.y}, view_);
+    p.pan = place.pan;
+    p.gain *= place.gain;
+  }
+  return p;
+}
+
+float AudioSystem::GainOf(const AudioSource& s) const { return ParamsOf(s).gain; }
 
 void AudioSystem::StartVoice(AudioSource& s) {
   StopVoice(s.voice_);
   if (s.delay_ > 0 || !s.clip) return;
   s.voice_ = AcquireVoice();
-  if (s.voice_ >= 0) backend_->Start(s.voice_, s.clip, s.time_, GainOf(s), ClampPitch(s.pitch), s.loop);
+  if (s.voice_ >= 0) backend_->Start(s.voice_, s.clip, s.time_, ParamsOf(s), s.loop);
 }
 
 void AudioSystem::AddOneShot(AudioSource& s, AudioClipPtr clip, float volumeScale) {
@@ -91,7 +119,7 @@ void AudioSystem::AddOneShot(AudioSource& s, AudioClipPtr clip, float volumeScal
   slot->voice = AcquireVoice();
   ++s.oneShots_;
   if (slot->voice >= 0)
-    backend_->Start(slot->voice, slot->clip, 0, GainOf(s) * volumeScale, ClampPitch(s.pitch), false);
+    backend_->Start(slot->voice, slot->clip, 0, ParamsOf(s, volumeScale), false);
 }
 
 void AudioSystem::StopOneShotsOf(const AudioSource* s) {
@@ -107,6 +135,8 @@ void AudioSystem::StopOneShotsOf(const AudioSource* s) {
 
 void AudioSystem::Advance(float seconds) {
   double dt = seconds;
+  hasView_ = viewSource_ && viewSource_(view_);
+  AudioMixer::Main().AdvanceDucks(seconds);
   for (auto* s : sources_) {
     if (!s->playing_ || s->paused_ || !s->clip) continue;
     float pitch = ClampPitch(s->pitch);
@@ -130,7 +160,7 @@ void AudioSystem::Advance(float seconds) {
         continue;
       }
     }
-    if (s->voice_ >= 0) backend_->Set(s->voice_, GainOf(*s), pitch, false);
+    if (s->voice_ >= 0) backend_->Set(s->voice_, ParamsOf(*s), false);
   }
   for (auto& o : oneShots_) {
     if (!o.active) continue;
@@ -151,8 +181,9 @@ void AudioSystem::Advance(float seconds) {
       if (owner->oneShots_ > 0) --owner->oneShots_;
       continue;
     }
-    if (o.voice >= 0) backend_->Set(o.voice, GainOf(*owner) * o.volumeScale, pitch, false);
+    if (o.voice >= 0) backend_->Set(o.voice, ParamsOf(*owner, o.volumeScale), false);
   }
+  backend_->Advance(dt);
 }
 
 void AudioSystem::AfterFrame() { Advance(Time::unscaledDeltaTime); }

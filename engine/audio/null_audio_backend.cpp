@@ -9,8 +9,8 @@ class NullAudioBackend final : public AudioBackend {
   explicit NullAudioBackend(int voices) : voices_(voices) {}
   const char* Name() const override { return "null"; }
   int VoiceCount() const override { return voices_; }
-  void Start(int, AudioClipPtr, double, float, float, bool) override {}
-  void Set(int, float, float, bool) override {}
+  void Start(int, AudioClipPtr, double, VoiceParams, bool) override {}
+  void Set(int, VoiceParams, bool) override {}
   void Stop(int) override {}
 
  private:

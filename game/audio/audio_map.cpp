@@ -164,7 +164,62 @@ std::shared_ptr<AudioMap> AudioMap::Load(const std::filesystem::path& folder) {
       if (entry.audioClip) map->music_[role] = std::move(entry);
     }
   }
+  map->ReadVoices(j);
+  for (auto& [name, set] : map->sets_) map->IndexVoices(name);
   return map;
+}
+
+void AudioMap::ReadVoices(const nlohmann::json& j) {
+  if (auto v = j.find("voices"); v != j.end() && v->is_object())
+    for (auto& [name, cap] : v->items())
+      if (cap.is_number_integer()) {
+        if (name == "default") defaultVoiceCap_ = std::max(1, cap.get<int>());
+        else voiceCaps_[name] = std::max(1, cap.get<int>());
+      }
+  if (auto d = j.find("ducking"); d != j.end() && d->is_object()) {
+    duckDb_ = d->value("db", duckDb_);
+    duckHold_ = d->value("hold", duckHold_);
+    duckRelease_ = d->value("release", duckRelease_);
+    if (auto sets = d->find("sets"); sets != d->end() && sets->is_array())
+      for (auto& name : *sets)
+        if (name.is_string()) ducking_.push_back(name.get<std::string>());
+  }
+  if (auto p = j.find("placement"); p != j.end() && p->is_object()) {
+    AudioListener::placement.panWidth = p->value("panWidth", AudioListener::placement.panWidth);
+    AudioListener::placement.rolloff = p->value("rolloff", AudioListener::placement.rolloff);
+  }
+}
+
+int AudioMap::VoiceCap(std::string_view setName) const {
+  auto it = voiceCaps_.find(setName);
+  return it == voiceCaps_.end() ? defaultVoiceCap_ : it->second;
+}
+
+void AudioMap::IndexVoices(const std::string& setName) {
+  auto set = sets_.find(setName);
+  if (set == sets_.end()) return;
+  SetVoices& v = voices_[setName];
+  v.cap = VoiceCap(setName);
+  v.ducksMusic = std::find(ducking_.begin(), ducking_.end(), setName) != ducking_.end();
+  v.playing.reserve(static_cast<size_t>(v.cap));  // nothing allocated as sounds come and go
+  for (auto& entry : set->second) voicesOfEntry_[&entry] = &v;
+}
+
+AudioMap::SetVoices* AudioMap::VoicesOf(const AudioClipWithVolume* entry) {
+  auto it = voicesOfEntry_.find(entry);
+  return it == voicesOfEntry_.end() ? nullptr : it->second;
+}
+
+bool AudioMap::SetVoices::Admit() {
+  std::erase_if(playing, [](const Ref<AudioSource>& s) { return !s || !s->IsPlaying(); });
+  return static_cast<int>(playing.size()) < cap;
+}
+
+void AudioMap::Played(const AudioClipWithVolume* entry, AudioSource* source) {
+  SetVoices* v = VoicesOf(entry);
+  if (!v) return;
+  v->playing.emplace_back(source);
+  if (v->ducksMusic) AudioMixer::Main().Duck(AudioMixer::Music, duckDb_, duckHold_, duckRelease_);
 }
 
 void AudioMap::ReadGroups(const nlohmann::json& j) {
@@ -220,7 +275,10 @@ const AudioMap::AudioClipWithVolume* AudioMap::Music(std::string_view role) cons
 }
 
 void AudioMap::AddSet(std::string name, std::vector<AudioClipWithVolume> clips) {
-  sets_[std::move(name)] = std::move(clips);
+  if (auto old = sets_.find(name); old != sets_.end())
+    for (auto& entry : old->second) voicesOfEntry_.erase(&entry);
+  sets_[name] = std::move(clips);
+  IndexVoices(name);
 }
 
 AudioSource* AudioMap::PlayClipAt(std::string_view name, Vec3 position, AudioMixerGroup* group, float delay) {
@@ -243,6 +301,8 @@ AudioSource* AudioMap::PlayClipAt(const std::vector<AudioClipWithVolume>& clips,
 AudioSource* AudioMap::PlayClipAt(const AudioClipWithVolume* clip, Vec3 position, AudioMixerGroup* group,
                                   float delay) {
   if (!clip || !clip->audioClip) return nullptr;
+  if (instance)
+    if (SetVoices* voices = instance->VoicesOf(clip); voices && !voices->Admit()) return nullptr;
   Node* node = Node::Create(clip->audioClip->Name(), matchNode ? matchNode.Get() : nullptr);
   node->SetPosition(position);
   auto* source = node->AddComponent<AudioSource>();
@@ -252,6 +312,7 @@ AudioSource* AudioMap::PlayClipAt(const AudioClipWithVolume* clip, Vec3 position
   source->outputGroup = group;
   if (delay > 0) source->PlayDelayed(delay);
   else source->Play();
+  if (instance) instance->Played(clip, source);
   // A delayed sound lives its delay longer, so its tail is not cut off.
   if (!clip->loopingSound) Destroy(node, clip->audioClip->Length() + std::max(0.f, delay));
   return source;

@@ -65,6 +65,10 @@ class AudioMap {
   /// The synthesiser renders every clip at the loudest target of the groups that play it;
   /// set volumes trim from there.
   std::optional<float> LoudnessTarget(std::string_view group) const;
+  /// How many sounds of a set may play at once (audiomap.json "voices": a "default" and
+  /// per-set caps); PlayClipAt plays nothing while a set is at its cap, so a minigun and ten
+  /// explosions cannot drown the rest.
+  int VoiceCap(std::string_view setName) const;
   /// A music clip by role ("menu", "game", "boss", "bossEnd").
   const AudioClipWithVolume* Music(std::string_view role) const;
   /// Every synthesised clip by its record name (for rendering them to files; a clip's
@@ -90,11 +94,28 @@ class AudioMap {
   static AudioMixerGroup* UI();
 
  private:
+  // The sounds of one set that are playing, and what playing one more does.
+  struct SetVoices {
+    int cap = 0;
+    bool ducksMusic = false;
+    std::vector<Ref<AudioSource>> playing;
+    bool Admit();
+  };
   void ReadGroups(const nlohmann::json& map);
+  void ReadVoices(const nlohmann::json& map);
+  void IndexVoices(const std::string& setName);
+  SetVoices* VoicesOf(const AudioClipWithVolume* entry);
+  void Played(const AudioClipWithVolume* entry, AudioSource* source);
 
   std::map<std::string, std::vector<AudioClipWithVolume>, std::less<>> sets_;
   std::map<std::string, std::string, std::less<>> setGroups_;
   std::map<std::string, float, std::less<>> loudness_;
+  int defaultVoiceCap_ = 4;
+  std::map<std::string, int, std::less<>> voiceCaps_;
+  std::map<std::string, SetVoices, std::less<>> voices_;
+  std::map<const AudioClipWithVolume*, SetVoices*> voicesOfEntry_;
+  std::vector<std::string> ducking_;  // sets that duck the music
+  float duckDb_ = -6, duckHold_ = 0.3f, duckRelease_ = 10;
   std::map<std::string, AudioClipWithVolume, std::less<>> music_;
   std::map<std::string, AudioClipPtr> clips_;
 };

@@ -13,6 +13,7 @@
 #include "engine/platform/localisation.h"
 #include "engine/platform/main_thread_queue.h"
 #include "engine/platform/paths.h"
+#include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_system.h"
@@ -126,7 +127,19 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   physics_ = std::make_unique<Physics2D>();
   physicsTimer_ = std::make_unique<PhysicsTimer>(*physics_);
   app_->AddSystem(physicsTimer_.get());
-  audio_ = std::make_unique<AudioSystem>(options_.audioDevice ? MakeSdlMixerAudioBackend() : nullptr);
+  audio_ = std::make_unique<AudioSystem>(!options_.recordAudio.empty() ? MakeRecordingAudioBackend(options_.recordAudio)
+                                         : options_.audioDevice        ? MakeSdlMixerAudioBackend()
+                                                                       : nullptr);
+  // World sounds are placed against what the world's camera shows: of the cameras that draw
+  // the default layer (not the still parallax background), the one drawn last.
+  audio_->SetListenerView([](Rect& view) {
+    const Camera* world = nullptr;
+    for (const Camera* c : Camera::AllCameras())
+      if ((c->cullingMask & 1u) && (!world || c->depth > world->depth)) world = c;
+    if (!world) return false;
+    view = world->WorldBounds();
+    return true;
+  });
   app_->AddSystem(audio_.get());
   app_->AddSystem(render_.get());
 

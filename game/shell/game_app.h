@@ -35,6 +35,9 @@ struct GameAppOptions {
   std::string backendUrl = "none";
   /// Sound through the audio device (the desktop game); otherwise sound keeps time silently.
   bool audioDevice = false;
+  /// Non-empty: the game's sound is mixed in step with its frames and written to this WAV
+  /// file when the app closes (a headless fight to listen to and measure).
+  std::filesystem::path recordAudio;
 };
 
 /// The whole game in one object: the frame loop with its engine systems, the scenes

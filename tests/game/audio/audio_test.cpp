@@ -228,6 +228,24 @@ TEST_F(AudioTest, PlayClipAtMakesASoundObjectThatGoesAwayAfterTheClip) {
   EXPECT_EQ(AudioMap::PlayClipAt("noSuchSound", {}, AudioMap::Effects()), nullptr);
 }
 
+TEST_F(AudioTest, ASetPlaysNoMoreThanItsVoiceCapAndBigBlastsDuckTheMusic) {
+  const AudioMap& map = *SharedMap();
+  const int cap = map.VoiceCap("tankExplodes");
+  ASSERT_GE(cap, 1);
+  ASSERT_LT(cap, 10);
+  AudioMixerGroup& music = AudioMixer::Main().Group(AudioMixer::Music);
+  const float full = AudioMixer::Main().GroupGain(&music);
+  int played = 0;
+  for (int i = 0; i < 10; ++i) played += AudioMap::PlayClipAt("tankExplodes", {}, AudioMap::Effects()) != nullptr;
+  EXPECT_EQ(played, cap) << "ten explosions at once: only the cap sounds";
+  EXPECT_NE(AudioMap::PlayClipAt("tankHit", {}, AudioMap::Effects()), nullptr) << "other sets still play";
+  EXPECT_LT(AudioMixer::Main().GroupGain(&music), full * 0.6f) << "the music ducks under the blasts";
+  EXPECT_EQ(Db("MusicVolume"), 0) << "apart from the player's music setting";
+  driver.RunSeconds(SharedMap()->Get("tankExplodes")->audioClip->Length() + 0.1f);
+  EXPECT_FLOAT_EQ(AudioMixer::Main().GroupGain(&music), full) << "and comes back";
+  EXPECT_NE(AudioMap::PlayClipAt("tankExplodes", {}, AudioMap::Effects()), nullptr) << "voices free up as sounds end";
+}
+
 TEST_F(AudioTest, SoundOffSilencesTheListenerAndSurvivesARestart) {
   EXPECT_TRUE(AudioManager::IsSoundOn()) << "on by default";
   AudioManager::SetSoundOff();
