@@ -167,6 +167,27 @@ void Level(std::vector<float>& buf, int sampleRate, float loudness, float ceilin
   }
 }
 
+// Offset-free: a lopsided pulse wave or a distorted saw leaves the clip off centre, which
+// wastes headroom and thumps as the sound starts and stops. A loop loses its mean (exactly,
+// so the seam stays), a one-shot goes through a 20 Hz high-pass.
+void RemoveOffset(std::vector<float>& buf, int sampleRate, bool loop) {
+  if (buf.empty()) return;
+  if (loop) {
+    double mean = 0;
+    for (float s : buf) mean += s;
+    mean /= static_cast<double>(buf.size());
+    for (float& s : buf) s -= static_cast<float>(mean);
+    return;
+  }
+  const float a = std::exp(-kTwoPi * 20.f / static_cast<float>(sampleRate));
+  float x1 = 0, y1 = 0;
+  for (float& s : buf) {
+    const float y = a * (y1 + s - x1);
+    x1 = s;
+    s = y1 = y;
+  }
+}
+
 // A raised-cosine fade over the first and last samples, so a one-shot starts and ends at
 // silence whatever its layers do.
 void FadeEnds(std::vector<float>& buf, int sampleRate) {
@@ -421,6 +442,7 @@ std::vector<float> Synth::RenderSamples(const SoundRecord& r) {
     RenderRaw(r, 1.f, -1, buf, 0, false);
     MixEffects(buf, r.sampleRate, r.lowPass, r.highPass, r.distortion);
   }
+  RemoveOffset(buf, r.sampleRate, r.loop);
   // Faded first, so the level counts the sound as it will be heard.
   if (!r.loop) FadeEnds(buf, r.sampleRate);
   if (r.hasLoudness) Level(buf, r.sampleRate, r.loudness, r.ceiling, r.loop);
@@ -471,6 +493,7 @@ std::vector<float> Synth::RenderSamples(const MusicLoopRecord& r) {
       for (size_t i = 0; i < rendered.size(); ++i) buf[(at + i) % total] += rendered[i] * track.gain;
     }
   }
+  RemoveOffset(buf, r.sampleRate, true);
   if (r.hasLoudness) Level(buf, r.sampleRate, r.loudness, r.ceiling, true);
   else Normalise(buf, r.volume);
   return buf;

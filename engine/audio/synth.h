@@ -68,9 +68,9 @@ namespace vt {
 // the end of the loop wrap to its start, so the loop repeats seamlessly. "loudness" and
 // "ceiling" level it as they do a sound.
 //
-// A sound that is not a loop always starts and ends at silence: it fades in over its first
-// 3 ms and out over its last 10 ms, and rings on 20 ms past its layers (unless "duration"
-// says otherwise), so a filter's tail is not cut off.
+// Every clip is centred (no offset). A sound that is not a loop always starts and ends at
+// silence: it fades in over its first 3 ms and out over its last 10 ms, and rings on 20 ms
+// past its layers (unless "duration" says otherwise), so a filter's tail is not cut off.
 
 enum class SynthWave : uint8_t { Sine, Square, Saw, Triangle, Noise };
 

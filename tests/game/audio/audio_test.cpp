@@ -170,6 +170,9 @@ TEST_F(AudioTest, EveryClipOfTheMapLoopsOrEndsCleanlyAtItsGroupsLoudness) {
       EXPECT_LT(std::fabs(s.back()), 0.01f) << what << " is cut off";
     }
     EXPECT_LE(clip.Peak(), 0.9f) << what;
+    double mean = 0;
+    for (float x : s) mean += x;
+    EXPECT_LT(std::fabs(mean / static_cast<double>(s.size())), 0.01) << what << " sits off centre";
     auto target = map.LoudnessTarget(group);
     ASSERT_TRUE(target) << group << " has no loudness target";
     EXPECT_NEAR(Decibels(clip.ActiveRms() * e->volume), *target, 3.f) << what << " in " << group;
