@@ -413,19 +413,29 @@ namespace {
 // A loop of `frames` frames: rendered with a lead-in (the filters settle, the attacks pass)
 // and an overrun, keys held throughout; the overrun is crossfaded (equal power: the layers
 // are mostly noise and detuned waves) into the start, so the last frame leads into the
-// first as it did into the overrun.
+// first as it did into the overrun. The seam goes where, within a few milliseconds, the
+// waveform moves least from one sample to the next, so even noise wraps without a step.
 std::vector<float> RenderSeamless(const SoundRecord& r, size_t frames) {
   const float sr = static_cast<float>(r.sampleRate);
-  const size_t lead = static_cast<size_t>(0.05f * sr);
+  const size_t lead = static_cast<size_t>(0.05f * sr), search = static_cast<size_t>(0.005f * sr);
   const size_t fade = std::min(frames / 4, static_cast<size_t>(0.1f * sr));
-  std::vector<float> raw(lead + frames + fade, 0.f);
+  std::vector<float> raw(lead + search + frames + fade, 0.f);
   RenderRaw(r, 1.f, static_cast<float>(raw.size()) / sr + 1.f, raw, 0, false);
   MixEffects(raw, r.sampleRate, r.lowPass, r.highPass, r.distortion);
-  std::vector<float> out(raw.begin() + static_cast<std::ptrdiff_t>(lead),
-                         raw.begin() + static_cast<std::ptrdiff_t>(lead + frames));
+  size_t from = lead;
+  float smallest = 1e9f;
+  for (size_t k = lead; k <= lead + search; ++k) {
+    const float step = std::fabs(raw[k + frames] - raw[k + frames - 1]);
+    if (step < smallest) {
+      smallest = step;
+      from = k;
+    }
+  }
+  std::vector<float> out(raw.begin() + static_cast<std::ptrdiff_t>(from),
+                         raw.begin() + static_cast<std::ptrdiff_t>(from + frames));
   for (size_t i = 0; i < fade; ++i) {
     const float a = (static_cast<float>(i) + 0.5f) / static_cast<float>(fade) * 1.5707963f;
-    out[i] = out[i] * std::sin(a) + raw[lead + frames + i] * std::cos(a);
+    out[i] = out[i] * std::sin(a) + raw[from + frames + i] * std::cos(a);
   }
   return out;
 }

@@ -84,29 +84,21 @@ TEST(Synth, FiltersSweepsAndSeedsDoWhatTheRecordSays) {
   EXPECT_GT(ZeroCrossings(*sweep, 0, q), 3 * ZeroCrossings(*sweep, 3 * q, 4 * q));
 }
 
-// The largest step between neighbouring samples in [from, to).
-float LargestStep(const std::vector<float>& s, size_t from, size_t to) {
-  float step = 0;
-  for (size_t i = from + 1; i < to; ++i) step = std::max(step, std::fabs(s[i] - s[i - 1]));
-  return step;
-}
-
 TEST(Synth, ALoopMeetsItsStartWhereItWraps) {
   // Detuned waves and noise whose periods do not divide the length: cut plainly, the end
   // lands anywhere in a cycle.
   const std::string body = R"("duration":0.37,"lowPass":3000,"layers":[
       {"wave":"saw","frequency":97.3,"gain":0.6,"envelope":{"attack":0,"decay":0,"sustain":1,"hold":0.37}},
       {"wave":"square","frequency":41.1,"gain":0.5,"envelope":{"attack":0,"decay":0,"sustain":1,"hold":0.37}},
-      {"wave":"noise","gain":0.3,"lowPass":800,"envelope":{"attack":0,"decay":0,"sustain":1,"hold":0.37}}]})";
+      {"wave":"noise","gain":0.3,"lowPass":800,"envelope":{"attack":0,"decay":0,"sustain":1,"hold":0.37}},
+      {"wave":"noise","gain":0.4,"highPass":3000,"envelope":{"attack":0,"decay":0,"sustain":1,"hold":0.37}}]})";
   auto cut = RenderOne(R"({"name":"cut",)" + body);
   auto loop = RenderOne(R"({"name":"loop","loop":true,)" + body);
   ASSERT_EQ(loop->Frames(), static_cast<size_t>(std::ceil(0.37f * 44100))) << "a loop is exactly its duration";
   const auto& s = loop->Samples();
   const size_t n = s.size();
-  // Across the wrap the loop steps no further than it does anywhere near it.
-  const float wrap = std::fabs(s.front() - s.back());
-  EXPECT_LT(wrap, LargestStep(s, 0, 200) + 0.01f);
-  EXPECT_LT(wrap, LargestStep(s, n - 200, n) + 0.01f);
+  // Across the wrap the loop barely moves.
+  EXPECT_LT(std::fabs(s.front() - s.back()), 0.02f);
   // Played as a one-shot it is faded at both ends; inside the fades, its end and start
   // lie far apart, which would click if it were looped as it is.
   const auto& c = cut->Samples();

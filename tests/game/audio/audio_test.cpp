@@ -120,17 +120,10 @@ TEST_F(AudioTest, EveryClipRendersAudiblyWithoutClipping) {
   }
 }
 
-/// How a clip meets itself where it wraps: the step across the seam beyond the largest step
-/// within 2 ms either side of it (noise steps a lot everywhere; a click steps further).
+/// How far a clip jumps where it wraps: from its last sample to its first.
 float SeamJump(const AudioClip& clip) {
   const auto& s = clip.Samples();
-  const size_t n = s.size(), near = static_cast<size_t>(clip.SampleRate() / 500);
-  float local = 0;
-  for (size_t i = 1; i <= near && i + 1 < n; ++i) {
-    local = std::max(local, std::fabs(s[i] - s[i - 1]));
-    local = std::max(local, std::fabs(s[n - i] - s[n - i - 1]));
-  }
-  return std::max(0.f, std::fabs(s.front() - s.back()) - local);
+  return std::fabs(s.front() - s.back());
 }
 
 float Decibels(float linear) { return 20.f * std::log10(std::max(linear, 1e-6f)); }
