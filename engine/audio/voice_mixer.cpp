@@ -45,7 +45,7 @@ void VoiceMixer::Set(int voice, VoiceParams params, bool paused) {
 
 void VoiceMixer::Stop(int voice) {
   Voice& v = voices_[static_cast<size_t>(voice)];
-  if (v.active && v.started && !v.paused && v.clip && v.clip->Ready()) {
+  if (v.active && v.started && (v.left > 0 || v.right > 0) && v.clip && v.clip->Ready()) {
     for (auto& slot : stopping_) {
       if (slot.active) continue;
       slot = std::move(v);
@@ -65,7 +65,8 @@ void VoiceMixer::Mix(float* stereo, size_t frames) {
 }
 
 void VoiceMixer::MixVoice(Voice& v, float* out, size_t frames) {
-  if (!v.active || v.paused || !v.clip) return;
+  // A paused voice glides down to silence over one buffer and then holds its place.
+  if (!v.active || !v.clip || (v.paused && v.left == 0 && v.right == 0)) return;
   const AudioClip& clip = *v.clip;
   // A clip still being synthesised: a loop waits for it and starts from its beginning, a
   // one-shot is skipped (a shot heard late is worse than none).
@@ -84,8 +85,9 @@ void VoiceMixer::MixVoice(Voice& v, float* out, size_t frames) {
   const double step = static_cast<double>(v.params.pitch) * clip.SampleRate() / frequency_;
   float toLeft = 0, toRight = 0;
   PanGains(v.params.pan, toLeft, toRight);
-  toLeft *= v.params.gain;
-  toRight *= v.params.gain;
+  const float gain = v.paused ? 0.f : v.params.gain;
+  toLeft *= gain;
+  toRight *= gain;
   // Glide to the new gains over the buffer, so volume and pan changes do not click.
   const float n = static_cast<float>(frames);
   float gl = v.left, gr = v.right;

@@ -123,6 +123,27 @@ TEST(VoiceMixer, AStoppedLoopFadesOutInsteadOfClicking) {
   EXPECT_EQ(rest, 0.f) << "and then silence";
 }
 
+TEST(VoiceMixer, PausingGlidesToSilenceAndResumesWhereItWas) {
+  VoiceMixer mixer(2, kRate);
+  mixer.Start(0, Tone(1, 0.8f), 0, {}, true);
+  std::vector<float> a(2 * 1024), b(2 * 1024), c(2 * 1024);
+  mixer.Mix(a.data(), 1024);
+  mixer.Set(0, {}, true);
+  mixer.Mix(b.data(), 1024);
+  mixer.Mix(c.data(), 1024);
+  float step = 0, prev = a[a.size() - 2];
+  for (size_t i = 0; i < 1024; ++i) {
+    step = std::max(step, std::fabs(b[i * 2] - prev));
+    prev = b[i * 2];
+  }
+  EXPECT_LT(step, 0.06f) << "no cut";
+  // (past the master's look-ahead, which still holds the end of the glide)
+  EXPECT_EQ(EnergyOf(std::vector<float>(c.begin() + 2 * 100, c.end())).Total(), 0) << "silent while paused";
+  mixer.Set(0, {}, false);
+  mixer.Mix(c.data(), 1024);
+  EXPECT_GT(EnergyOf(c).Total(), 0);
+}
+
 TEST(VoiceMixer, AClipStillRenderingSkipsAOneShotAndStartsALoopWhenReady) {
   VoiceMixer mixer(4, kRate);
   auto shot = AudioClip::Pending("shot", kRate, 1, 4410);
