@@ -435,7 +435,7 @@ RaycastHit2D Weapon::PointBlankHit(Vec2 muzzle, Vec2 direction) {
   // The muzzle sits above a low hull close in front, and above one under the nose of a tank
   // climbing it: what lies between our hull and the muzzle, or in a round zone at hull height
   // ahead of us, is met by the shot.
-  constexpr float kSweepRadius = 0.25f, kZoneRadius = 1.f;
+  constexpr float kSweepRadius = 0.25f, kZoneAhead = 0.6f, kZoneRadius = 1.3f;
   Physics2D* physics = Physics2D::Current();
   if (!physics || direction.SqrMagnitude() <= 0) return {};
   const Vec2 from = XY(GetNode()->Position());
@@ -451,7 +451,8 @@ RaycastHit2D Weapon::PointBlankHit(Vec2 muzzle, Vec2 direction) {
     for (int i = 0; i < n; ++i)
       if (target(pointBlankHits_[static_cast<size_t>(i)].node)) return pointBlankHits_[static_cast<size_t>(i)];
   }
-  const Vec2 zone = from + Vec2{direction.x < 0 ? -std::fabs(toMuzzle.x) : std::fabs(toMuzzle.x), 0};
+  const float ahead = std::fabs(toMuzzle.x) + kZoneAhead;
+  const Vec2 zone = from + Vec2{direction.x < 0 ? -ahead : ahead, 0};
   const int n = physics->OverlapCircle(zone, kZoneRadius, mask, overlap_);
   for (int i = 0; i < n; ++i) {
     Collider2D* c = overlap_[static_cast<size_t>(i)];
