@@ -299,6 +299,7 @@ bool ReadLoop(const json& j, MusicLoopRecord& r, std::string* error) {
   r.stepsPerBeat = static_cast<int>(Num(j, "stepsPerBeat", 4));
   r.steps = static_cast<int>(Num(j, "steps", 0));
   r.volume = Num(j, "volume", 0.8f);
+  if (auto it = j.find("loop"); it != j.end() && it->is_boolean()) r.wrap = it->get<bool>();
   if (!ReadLevel(j, r.hasLoudness, r.loudness, r.ceiling)) return fail("loudness or ceiling out of range");
   if (r.tempo < 20 || r.tempo > 400 || r.stepsPerBeat < 1 || r.stepsPerBeat > 16 || r.steps < 0 || r.steps > 1024)
     return fail("tempo or steps out of range");
@@ -397,7 +398,15 @@ int LoopSteps(const MusicLoopRecord& r) {
 }  // namespace
 
 size_t Synth::FrameCount(const MusicLoopRecord& r) {
-  return static_cast<size_t>(std::llround(LoopSteps(r) * static_cast<double>(r.StepSeconds()) * r.sampleRate));
+  double seconds = LoopSteps(r) * static_cast<double>(r.StepSeconds());
+  if (!r.wrap) {
+    // The last note's key is up by the end at the latest; its release rings on.
+    float tail = 0;
+    for (auto& [name, ins] : r.instruments)
+      for (auto& l : ins.layers) tail = std::max(tail, l.start + l.envelope.release);
+    seconds += static_cast<double>(tail + kTail);
+  }
+  return static_cast<size_t>(std::llround(seconds * r.sampleRate));
 }
 
 AudioClipPtr Synth::Render(const SoundRecord& r) {
@@ -500,11 +509,16 @@ std::vector<float> Synth::RenderSamples(const MusicLoopRecord& r) {
         MixEffects(rendered, r.sampleRate, ins.lowPass, ins.highPass, ins.distortion);
       }
       size_t at = static_cast<size_t>(std::llround(k * stepSeconds * r.sampleRate));
-      for (size_t i = 0; i < rendered.size(); ++i) buf[(at + i) % total] += rendered[i] * track.gain;
+      if (r.wrap) {
+        for (size_t i = 0; i < rendered.size(); ++i) buf[(at + i) % total] += rendered[i] * track.gain;
+      } else {
+        for (size_t i = 0; i < rendered.size() && at + i < total; ++i) buf[at + i] += rendered[i] * track.gain;
+      }
     }
   }
-  RemoveOffset(buf, r.sampleRate, true);
-  if (r.hasLoudness) Level(buf, r.sampleRate, r.loudness, r.ceiling, true);
+  RemoveOffset(buf, r.sampleRate, r.wrap);
+  if (!r.wrap) FadeEnds(buf, r.sampleRate);
+  if (r.hasLoudness) Level(buf, r.sampleRate, r.loudness, r.ceiling, r.wrap);
   else Normalise(buf, r.volume);
   return buf;
 }

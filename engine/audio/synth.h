@@ -65,8 +65,9 @@ namespace vt {
 // instrument transposed from its "baseFrequency" (default 440: author instruments at A4),
 // "x" plays it untransposed (drums), "-" holds the previous note one more step, "." rests.
 // A held note keeps the key down (the envelope's gate) for its steps. Tails that run past
-// the end of the loop wrap to its start, so the loop repeats seamlessly. "loudness" and
-// "ceiling" level it as they do a sound.
+// the end of the loop wrap to its start, so the loop repeats seamlessly; with "loop": false
+// (a sting played once) they ring on past the end instead, faded out like a sound's. "loudness"
+// and "ceiling" level it as they do a sound.
 //
 // Every clip is centred (no offset). A sound that is not a loop always starts and ends at
 // silence: it fades in over its first 3 ms and out over its last 10 ms, and rings on 20 ms
@@ -125,6 +126,7 @@ struct MusicLoopRecord {
   int stepsPerBeat = 4;
   int steps = 0;
   float volume = 0.8f;
+  bool wrap = true;  // tails wrap to the start (a loop); false: they ring on past the end
   bool hasLoudness = false;
   float loudness = -18, ceiling = 0.9f;
   std::map<std::string, SoundRecord> instruments;
@@ -136,7 +138,7 @@ class Synth {
  public:
   /// A mono clip of the record.
   static AudioClipPtr Render(const SoundRecord& record);
-  /// A mono clip exactly steps × step length long.
+  /// A mono clip exactly steps × step length long (plus its tails when it does not wrap).
   static AudioClipPtr RenderLoop(const MusicLoopRecord& record);
   /// The samples Render / RenderLoop put in their clip.
   static std::vector<float> RenderSamples(const SoundRecord& record);

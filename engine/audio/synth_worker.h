@@ -25,7 +25,7 @@ class SynthWorker {
  public:
   /// Bump whenever rendering changes what a record sounds like: cached clips of another
   /// version are never read.
-  static constexpr uint32_t kVersion = 5;
+  static constexpr uint32_t kVersion = 6;
 
   /// The worker the game uses (one per process).
   static SynthWorker& Shared();

@@ -77,10 +77,14 @@ std::string RecordName(const nlohmann::json& r) {
   return r.is_object() && r.contains("name") && r["name"].is_string() ? r["name"].get<std::string>() : "";
 }
 
+// Every music role loops but the boss victory sting, which plays once.
+bool MusicLoops(std::string_view role) { return role != "bossEnd"; }
+
 // How the map plays each clip, which the synthesiser renders in: looped (seamless) or not,
 // and levelled to the loudness of the loudest group that plays it.
 struct ClipUse {
   bool loop = false;
+  bool once = false;  // played through once somewhere
   bool levelled = false;
   float loudness = -80;
 };
@@ -91,6 +95,7 @@ std::map<std::string, ClipUse> ClipUses(const nlohmann::json& map, const AudioMa
     if (!entry.is_object()) return;
     ClipUse& u = uses[entry.value("clip", std::string())];
     u.loop = u.loop || loop;
+    u.once = u.once || !loop;
     if (auto target = audio.LoudnessTarget(group)) {
       u.loudness = u.levelled ? std::max(u.loudness, *target) : *target;
       u.levelled = true;
@@ -101,7 +106,7 @@ std::map<std::string, ClipUse> ClipUses(const nlohmann::json& map, const AudioMa
       if (list.is_array())
         for (auto& e : list) use(e, audio.GroupOf(name), e.is_object() && e.value("loopingSound", false));
   if (auto music = map.find("music"); music != map.end() && music->is_object())
-    for (auto& [role, e] : music->items()) use(e, "music", false);
+    for (auto& [role, e] : music->items()) use(e, "music", MusicLoops(role));
   return uses;
 }
 
@@ -119,6 +124,8 @@ std::map<std::string, AudioClipPtr> RequestClips(std::vector<nlohmann::json> rec
   for (auto& r : records) {
     if (auto it = uses.find(RecordName(r)); it != uses.end() && r.is_object()) {
       if (it->second.loop && !r.contains("tempo")) r["loop"] = true;
+      // A music record wraps its tails unless only ever played once (the victory sting).
+      if (r.contains("tempo") && it->second.once && !it->second.loop) r["loop"] = false;
       if (it->second.levelled && !r.contains("loudness")) r["loudness"] = it->second.loudness;
     }
     if (AudioClipPtr clip = SynthWorker::Shared().Request(r.dump())) clips[clip->Name()] = std::move(clip);
@@ -160,7 +167,7 @@ std::shared_ptr<AudioMap> AudioMap::Load(const std::filesystem::path& folder) {
   if (auto music = j.find("music"); music != j.end() && music->is_object()) {
     for (auto& [role, e] : music->items()) {
       auto entry = ReadEntry(e, map->clips_, role);
-      entry.loopingSound = role != "bossEnd";
+      entry.loopingSound = MusicLoops(role);
       if (entry.audioClip) map->music_[role] = std::move(entry);
     }
   }

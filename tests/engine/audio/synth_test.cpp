@@ -225,6 +225,15 @@ TEST(Synth, AMusicLoopIsExactlyItsStepsLongAndWrapsItsTails) {
   EXPECT_GT(std::fabs(clip->Samples()[0]), 1e-4f);
   EXPECT_TRUE(WriteWav(*clip, ListenFolder() / "march.wav"));
 
+  // Played once instead (a sting): the last note rings on past the end and fades out there,
+  // and nothing wraps into its start.
+  MusicLoopRecord once = loop;
+  once.wrap = false;
+  AudioClipPtr sting = Synth::RenderLoop(once);
+  EXPECT_GT(sting->Frames(), clip->Frames());
+  EXPECT_EQ(sting->Samples().front(), 0.f);
+  EXPECT_EQ(sting->Samples().back(), 0.f);
+
   auto all = Synth::RenderJson(json);
   ASSERT_TRUE(all.count("march"));
   EXPECT_EQ(all["march"]->Frames(), clip->Frames());
