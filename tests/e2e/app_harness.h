@@ -30,9 +30,12 @@ class AppHarness {
   static constexpr float kFrame = 1.f / 60.f;
 
   /// A session-only player (no save files read or written by the shell).
-  explicit AppHarness(std::shared_ptr<SessionPlayerData> data, RenderBackend backend = RenderBackend::Null)
+  /// With `recordAudio`, the game's sound is mixed as it plays and written there when the
+  /// harness goes.
+  explicit AppHarness(std::shared_ptr<SessionPlayerData> data, RenderBackend backend = RenderBackend::Null,
+                      std::filesystem::path recordAudio = {})
       : data_(std::move(data)) {
-    Boot(NewDataDir(), data_, backend);
+    Boot(NewDataDir(), data_, backend, std::move(recordAudio));
   }
   /// The saved player data in `dataDir` (kept when the harness goes: a later start reads it).
   explicit AppHarness(const std::filesystem::path& dataDir) : keepDataDir_(true) { Boot(dataDir, nullptr, RenderBackend::Null); }
@@ -137,7 +140,8 @@ class AppHarness {
     return n ? n->GetComponent<RectTransform>() : nullptr;
   }
 
-  void Boot(const std::filesystem::path& dir, std::shared_ptr<ShellPlayerData> data, RenderBackend backend) {
+  void Boot(const std::filesystem::path& dir, std::shared_ptr<ShellPlayerData> data, RenderBackend backend,
+            std::filesystem::path recordAudio = {}) {
     PlayerDataManager::ResetForTests();
     TankPrefs::Reset();
     dataDir_ = dir;
@@ -145,6 +149,7 @@ class AppHarness {
     o.backend = backend;
     o.dataDir = dataDir_;
     o.playerData = std::move(data);
+    o.recordAudio = std::move(recordAudio);
     game_ = std::make_unique<GameApp>(o);
   }
 
