@@ -1,8 +1,8 @@
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <string>
-
-#include <filesystem>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/voice_mixer.h"

@@ -226,7 +226,9 @@ void AudioMap::Played(const AudioClipWithVolume* entry, AudioSource* source) {
   SetVoices* v = VoicesOf(entry);
   if (!v) return;
   v->playing.emplace_back(source);
-  if (v->ducksMusic) AudioMixer::Main().Duck(AudioMixer::Music, duckDb_, duckHold_, duckRelease_);
+  // Only a blast that is heard (on or near the screen) makes room for itself.
+  if (v->ducksMusic && source->EffectiveVolume() >= 0.3f * source->volume)
+    AudioMixer::Main().Duck(AudioMixer::Music, duckDb_, duckHold_, duckRelease_);
 }
 
 void AudioMap::ReadGroups(const nlohmann::json& j) {

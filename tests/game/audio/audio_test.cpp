@@ -240,6 +240,17 @@ TEST_F(AudioTest, ASetPlaysNoMoreThanItsVoiceCapAndBigBlastsDuckTheMusic) {
   driver.RunSeconds(SharedMap()->Get("tankExplodes")->audioClip->Length() + 0.1f);
   EXPECT_FLOAT_EQ(AudioMixer::Main().GroupGain(&music), full) << "and comes back";
   EXPECT_NE(AudioMap::PlayClipAt("tankExplodes", {}, AudioMap::Effects()), nullptr) << "voices free up as sounds end";
+  driver.RunSeconds(SharedMap()->Get("tankExplodes")->audioClip->Length() + 0.1f);
+
+  // A blast far off screen is barely heard and leaves the music alone.
+  audio.SetListenerView([](Rect& view) {
+    view = {100, 0, 20, 10};
+    return true;
+  });
+  driver.RunFrames(1);
+  EXPECT_NE(AudioMap::PlayClipAt("tankExplodes", {60, 5, 0}, AudioMap::Effects()), nullptr);
+  EXPECT_FLOAT_EQ(AudioMixer::Main().GroupGain(&music), full);
+  audio.SetListenerView({});
 }
 
 TEST_F(AudioTest, SoundOffSilencesTheListenerAndSurvivesARestart) {
