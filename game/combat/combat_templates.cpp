@@ -16,6 +16,8 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
+#include "game/combat/boosters.h"
+#include "game/combat/bullet.h"
 #include "game/combat/pickups.h"
 
 namespace vt {
@@ -116,7 +118,7 @@ void Build(Node* n, const json& t) {
     tr->endWidth = j.value("endWidth", 0.f);
     tr->startColor = Col(j.value("startColor", json()));
     tr->endColor = Col(j.value("endColor", json()), Color::White().WithAlpha(0));
-    tr->SetSortingLayerName(j.value("sortingLayer", "Projectiles"));
+    tr->SetSortingLayerName(j.value("sortingLayer", "Trail"));
   }
   if (t.contains("line")) {
     const json& j = t["line"];
@@ -162,6 +164,12 @@ void Build(Node* n, const json& t) {
       else if (name == "Scrap") n->AddComponent<Scrap>();
       else if (name == "ClearColliders") n->AddComponent<ClearColliders>();
       else if (name == "HealthPack") n->AddComponent<HealthPack>();
+      else if (name == "Shockwave") n->AddComponent<Shockwave>();
+      else if (name == "Mine") n->AddComponent<Mine>();
+      else if (name == "ForceField") n->AddComponent<ForceField>();
+      else if (name == "CircleSaw") n->AddComponent<CircleSaw>();
+      else if (name == "AfterBurner") n->AddComponent<AfterBurner>();
+      else if (name == "BulletContainer") n->AddComponent<BulletContainer>();
       else Log::Warn("combat template: unknown component {}", name);
     }
   }

@@ -277,7 +277,7 @@ Node* Weapon::ShootCannon(float extraAngle) {
   SetLayerRecursive(b, enemy ? LayerMask::NameToLayer("EnemyBullet") : BulletLayer);
   if (auto* trail = b->GetComponentInChildren<TrailRenderer>(true)) {
     trail->Clear();
-    trail->SetSortingLayerName("Projectiles");
+    trail->SetSortingLayerName("Trail");
   }
   Bullet* record = nullptr;
   if (bullets) {

@@ -1,8 +1,10 @@
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "engine/core/routine.h"
 #include "game/core/enums.h"
+#include "game/data/records.h"
 
 namespace vt {
 
@@ -34,6 +36,8 @@ class ShellPlayerData {
   virtual int GetSelectedSkin(int tankDisplayIndex) const = 0;
   virtual int GetTankLevel(int tankDisplayIndex) const = 0;
   virtual int GetLeaderboardScore(int leaderboardId) const = 0;
+  /// The booster the player's tank takes into a match; null: the player data's selection.
+  virtual const Booster* SelectedBooster() const { return nullptr; }
   /// Writes the save store to disk if it runs.
   virtual void Save() = 0;
 
@@ -62,6 +66,7 @@ class SessionPlayerData : public ShellPlayerData {
   int GetSelectedSkin(int) const override { return 0; }
   int GetTankLevel(int) const override { return tankLevel_; }
   int GetLeaderboardScore(int) const override { return 0; }
+  const Booster* SelectedBooster() const override { return booster_ ? &*booster_ : nullptr; }
   void Save() override { ++saves_; }
 
   // Set-up for runs and tests.
@@ -69,6 +74,8 @@ class SessionPlayerData : public ShellPlayerData {
   void SetSelectedTank(int displayIndex) { tank_ = displayIndex; }
   void SetTankLevel(int level) { tankLevel_ = level; }
   void SetBeenInAppBefore(bool v) { beenInAppBefore_ = v; }
+  /// The booster record (with its level and card count) the player's tank carries.
+  void SetBooster(std::optional<Booster> booster) { booster_ = std::move(booster); }
   /// Frames the start-up routine waits after loading the menu (a slow disk).
   void SetInitializeDelayFrames(int frames) { initializeDelayFrames_ = frames; }
   int Saves() const { return saves_; }
@@ -84,6 +91,7 @@ class SessionPlayerData : public ShellPlayerData {
   int tankLevel_ = 0;
   int initializeDelayFrames_ = 0;
   int saves_ = 0;
+  std::optional<Booster> booster_;
 };
 
 }  // namespace vt

@@ -14,6 +14,7 @@
 #include "engine/physics/physics2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "game/audio/audio_map.h"
+#include "game/combat/boosters.h"
 #include "game/combat/bullet_system.h"
 #include "game/combat/vehicle_destruction.h"
 #include "game/combat/weapon.h"
@@ -25,6 +26,7 @@
 #include "game/match/match_templates.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/theme.h"
+#include "game/save/player_data_manager.h"
 #include "engine/render/renderer.h"
 #include "game/vehicles/base_controller.h"
 #include "game/vehicles/driver.h"
@@ -320,7 +322,34 @@ TankContainer* TankGame::SpawnLocalPlayer(Vec3 spawnPos) {
 }
 
 void TankGame::SetPlayerBooster() {
-  // Boosters in play come with their own flow; the player's tank carries none yet.
+  TankContainer* tank = playerTankContainer.Get();
+  if (!tank) return;
+  const Booster* booster = ShellPlayerData::Get().SelectedBooster();
+  if (!booster && PlayerDataManager::Instance() && playerTank) booster = &PlayerDataManager::GetSelectedBooster(*playerTank);
+  if (!booster) return;
+  tank->SetTankBooster(*booster);
+  // A fresh spawn brings the booster button back: one use per spawn.
+  for (auto& c : playerControllers)
+    if (c) c->SetBooster(tank->FittedBooster());
+}
+
+void TankGame::DoBooster(Vehicle* vehicle) {
+  if (!instance) return;
+  if (!vehicle) vehicle = instance->playerTankContainer.Get();
+  if (!vehicle || !vehicle->FittedBooster() || vehicle->FittedBooster()->type == BoosterGameplayType::None) return;
+  Routine r = vehicle->UseBooster();
+  if (r.Valid()) instance->StartRoutine(std::move(r));
+}
+
+void TankGame::FitBooster(Vehicle& vehicle) { Boosters::Fit(vehicle); }
+
+Routine TankGame::UseBooster(Ref<Vehicle> vehicle) { return Boosters::Use(std::move(vehicle), this, bulletSystem_); }
+
+bool TankGame::AbsorbByForceField(Vehicle& vehicle, float damage, Vec2 point) {
+  ForceField* field = Boosters::ActiveForceFieldOf(vehicle);
+  if (!field) return false;
+  field->Absorb(point, damage);
+  return true;
 }
 
 // ---- Utilities ----

@@ -127,7 +127,10 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   void RemovePlayerControllers() override;
   TankContainer* SpawnPlayer(Vec3 spawnPos, const Tank& tank, int skin, int level, const Uniform* uniform);
   TankContainer* SpawnLocalPlayer(Vec3 spawnPos);
+  /// Fits the player's tank with the selected booster and shows its button.
   void SetPlayerBooster();
+  /// Uses a vehicle's booster on the match object (null: the player's tank); the AI calls it.
+  static void DoBooster(Vehicle* vehicle);
   /// Runs `action` after `t` seconds of game time.
   void Delay(float t, std::function<void()> action);
   static void SetLayerRecursive(Node* node, int layer);
@@ -167,6 +170,9 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   void AddScrap(int count) override;
   void ShakeCamera(float amount) override { cameraShake += Vec2{amount, amount}; }
   Node* MatchNode() override { return GetNode(); }
+  void FitBooster(Vehicle& vehicle) override;
+  Routine UseBooster(Ref<Vehicle> vehicle) override;
+  bool AbsorbByForceField(Vehicle& vehicle, float damage, Vec2 point) override;
 
   // ---- CombatMatch ----
   const Level& CurrentLevel() const override;

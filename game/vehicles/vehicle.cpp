@@ -82,8 +82,8 @@ void Vehicle::RegisterController(BaseController& controller) {
     if (self) return self->UseBooster();
     return {};
   };
-  const Booster* booster = nullptr;
-  if (PlayerDataManager::Instance()) {
+  const Booster* booster = booster_.get();
+  if (!booster && PlayerDataManager::Instance()) {
     if (const Tank* tank = Variables::instance().GetTank(PlayerDataManager::GetSelectedTank()))
       booster = &PlayerDataManager::GetSelectedBooster(*tank);
   }
@@ -115,7 +115,16 @@ void Vehicle::Shoot(bool pressed) {
   if (pressed) StartShooting();
   else StopShooting();
 }
-Routine Vehicle::UseBooster() { co_return; }
+Routine Vehicle::UseBooster() {
+  if (!world || !booster_) return {};
+  return world->UseBooster(Ref<Vehicle>(this));
+}
+
+void Vehicle::SetTankBooster(const Booster& booster) {
+  // A copy: the player data refills its shared record on every read.
+  booster_ = std::make_shared<Booster>(booster);
+  if (world) world->FitBooster(*this);
+}
 
 void Vehicle::SetHat(int type) {
   hat.Reset();

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/math/color.h"
 #include "engine/math/gradient.h"
 #include "engine/math/vec2.h"
+#include "engine/math/vec3.h"
 #include "game/data/records.h"
 
 namespace vt {
@@ -138,8 +140,21 @@ class Vehicle : public Component {
   virtual void PreDestroy() {}
   /// Trigger input from a controller.
   virtual void Shoot(bool pressed);
-  /// Uses the carried booster; the routine runs on the controller.
+  /// Uses the carried booster (its effect comes from the match); an empty routine without one.
   virtual Routine UseBooster();
+  /// Fits `booster` to this tank: a passive one (the circle saw) is mounted at once.
+  void SetTankBooster(const Booster& booster);
+  /// The fitted booster, or null before one is fitted.
+  const Booster* FittedBooster() const { return booster_.get(); }
+
+  // ---- Booster parts ----
+  /// Where a circle saw is mounted (its local x is also the melee reach).
+  Ref<Node> circleSawContainer;
+  float forceFieldScale = 1;
+  /// Where the force field sits relative to the vehicle (x mirrored for the right side).
+  Vec3 forceFieldOffset;
+  /// The live force field around this vehicle, if any.
+  Ref<Component> ActiveForceField;
   /// Shows the hat of that type (HatType) on the driver and on the ragdoll.
   void SetHat(int type);
 
@@ -188,6 +203,7 @@ class Vehicle : public Component {
   float blink_ = 0;
   float blinkPhase_ = 0;
   float barVelocity_ = 0;
+  std::shared_ptr<Booster> booster_;
 };
 
 }  // namespace vt

@@ -1,9 +1,12 @@
 #pragma once
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "engine/math/vec2.h"
 
 namespace vt {
 
 class Node;
+class Vehicle;
 
 /// What a vehicle asks of the match it drives in. The match controller (TankGame) implements
 /// it and hands itself to every vehicle it spawns (`Vehicle::SetWorld`); a vehicle without a
@@ -20,6 +23,13 @@ class VehicleWorld {
   /// The node that loose parts and one-shot sounds of this match live under, so they go away
   /// with the match scene; null when no match runs.
   virtual Node* MatchNode() = 0;
+  /// Mounts what the vehicle's fitted booster needs from the start (the circle saw).
+  virtual void FitBooster(Vehicle& vehicle) { (void)vehicle; }
+  /// The effect of the vehicle's fitted booster, as a routine its caller runs.
+  virtual Routine UseBooster(Ref<Vehicle> vehicle) {
+    (void)vehicle;
+    return {};
+  }
 };
 
 /// What the on-screen controller reads of one of its buttons; the match's TouchButton provides
