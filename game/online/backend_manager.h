@@ -36,6 +36,9 @@ class BackendManager : public Component {
 
   /// Start-up (and again after an InvalidToken answer).
   void Initialize();
+  /// Ends the connection probe (it runs until the first sign-in, retrying every few seconds
+  /// while offline).
+  void StopPing();
   void OnDestroy() override;
 
   bool IsAuthenticated() const;
@@ -101,7 +104,6 @@ class BackendManager : public Component {
   void OnAnswer(const std::shared_ptr<BackendRequest>& request, const std::shared_ptr<BackendResponse>& response,
                 const Callback& callback, const HttpResponse& http);
   void KeepToken(const BackendSessionToken& token);
-  void StopPing();
 
   static inline BackendManager* instance_ = nullptr;
   std::unique_ptr<HttpClient> http_;
