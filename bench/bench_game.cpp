@@ -246,6 +246,12 @@ void SimFigures() {
   Print("sim peak RSS, classic, 300 s", three("classic", 1, 300, true), "MB");
 }
 
+// The desktop game measured; VT_BENCH_GAME names another build of it to compare against.
+const char* GameBinary() {
+  const char* other = std::getenv("VT_BENCH_GAME");
+  return other && *other ? other : VT_GAME_BINARY;
+}
+
 void WindowMemory() {
   if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
     std::printf("%-58s skipped: Xvfb is not installed\n", "window game peak RSS, 20 s");
@@ -264,8 +270,8 @@ void WindowMemory() {
   std::vector<double> runs;
   for (int i = 0; i < 3; ++i) {
     const fs::path dir = FreshDir("window");
-    Process p = Run({VT_GAME_BINARY, "--windowed", "--data-dir", dir.string()}, 20,
-                    {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
+    Process p = Run({GameBinary(), "--windowed", "--data-dir", dir.string()}, 20,
+                    {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
     runs.push_back(p.peakMb);
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -24,6 +24,8 @@ void Tint(SDL_Texture* t, Color c) {
   SDL_Color s = ToSdl(c);
   SDL_SetTextureColorMod(t, s.r, s.g, s.b);
   SDL_SetTextureAlphaMod(t, s.a);
+  // An opaque picture drawn at full alpha is a plain copy: far cheaper on the software renderer.
+  if (TextureCache::IsOpaque(t)) SDL_SetTextureBlendMode(t, s.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 }  // namespace
 
@@ -47,6 +49,12 @@ void RenderContext::SetCamera(const Camera* camera) {
 SDL_Texture* RenderContext::SpriteTexture(const Sprite* sprite, float pixelWidth, float pixelHeight) {
   BeginSdl();
   SDL_Texture* t = cache_.SpriteTexture(sprite, pixelWidth, pixelHeight, &stats_.texturesRasterised);
+  EndSdl();
+  return t;
+}
+SDL_Texture* RenderContext::ExactSpriteTexture(const Sprite* sprite, int pixelWidth) {
+  BeginSdl();
+  SDL_Texture* t = cache_.ExactSpriteTexture(sprite, pixelWidth, &stats_.texturesRasterised);
   EndSdl();
   return t;
 }

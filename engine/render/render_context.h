@@ -52,6 +52,8 @@ class RenderContext {
 
   /// A texture of the sprite rasterised near `pixelWidth` × `pixelHeight` (cached by size).
   SDL_Texture* SpriteTexture(const Sprite* sprite, float pixelWidth, float pixelHeight);
+  /// The sprite rasterised at exactly this pixel width (see TextureCache).
+  SDL_Texture* ExactSpriteTexture(const Sprite* sprite, int pixelWidth);
   /// A white texture, and a soft white dot (for particles).
   SDL_Texture* WhiteTexture();
   SDL_Texture* DotTexture();

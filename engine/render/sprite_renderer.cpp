@@ -1,5 +1,7 @@
 #include "engine/render/sprite_renderer.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,6 +45,18 @@ Rect SpriteRenderer::WorldBounds() const {
   return {minX, minY, maxX - minX, maxY - minY};
 }
 
+bool SpriteRenderer::DrawExact(RenderContext& ctx, Vec2 at, Vec2 px, bool fx, bool fy, Vec2 p) {
+  SDL_Texture* t = ctx.ExactSpriteTexture(sprite, static_cast<int>(std::lround(px.x)));
+  int w = 0, h = 0;
+  if (!t || SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0 || std::fabs(static_cast<float>(h) - px.y) > 1.5f)
+    return false;
+  // The top-left corner on a whole pixel, so the copy needs no resampling.
+  const Vec2 size{static_cast<float>(w), static_cast<float>(h)};
+  const Vec2 topLeft{std::round(at.x - p.x * size.x), std::round(at.y - (1 - p.y) * size.y)};
+  ctx.DrawTexture(t, {topLeft.x + p.x * size.x, topLeft.y + (1 - p.y) * size.y}, size, 0, fx, fy, color, p);
+  return true;
+}
+
 void SpriteRenderer::Draw(RenderContext& ctx) {
   if (color.a <= 0) return;
   const Node* n = GetNode();
@@ -71,6 +85,7 @@ void SpriteRenderer::Draw(RenderContext& ctx) {
   if (fy) p.y = 1 - p.y;
   const float angle = std::atan2(ex.y, ex.x) * Mathf::Rad2Deg;
   ++ctx.Stats().sprites;
+  if (pixelExact && std::fabs(angle) < 1e-3f && DrawExact(ctx, ctx.WorldToPixel(pos), px, fx, fy, p)) return;
   ctx.DrawTexture(ctx.SpriteTexture(sprite, px.x, px.y), ctx.WorldToPixel(pos), px, angle, fx, fy, color, p);
 }
 

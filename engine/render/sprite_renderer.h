@@ -18,6 +18,10 @@ class SpriteRenderer : public Renderer {
   Vec2 size{0, 0};
   /// 0…1 of the size from the bottom-left; the sprite's pivot unless set (x < 0: unset).
   Vec2 pivot{-1, -1};
+  /// Rasterised at exactly the drawn pixel width and drawn unscaled on whole pixels while
+  /// upright: for big sprites drawn at a steady size (backdrops), where a scaled blended copy
+  /// costs the most. Its drawn height must follow the sprite's shape (else drawn as usual).
+  bool pixelExact = false;
 
   Vec2 DrawSize() const;
   Vec2 DrawPivot() const;
@@ -27,6 +31,9 @@ class SpriteRenderer : public Renderer {
   Rect WorldBounds() const;
 
   void Draw(RenderContext& ctx) override;
+
+ private:
+  bool DrawExact(RenderContext& ctx, Vec2 at, Vec2 px, bool fx, bool fy, Vec2 p);
 };
 
 }  // namespace vt

@@ -20,6 +20,28 @@ constexpr int kMaxRasterSide = 4096;
 // A sprite texture unused for this many frames is freed; the sweep runs this often.
 constexpr uint64_t kUnusedFrames = 600;
 constexpr uint64_t kSweepEvery = 120;
+
+void* OpaqueTag() {
+  static int tag;
+  return &tag;
+}
+
+// Every pixel fully covered (an SVG's backdrop drawn edge to edge).
+bool Opaque(SDL_Surface* s) {
+  if (!s->format || s->format->BytesPerPixel != 4 || !s->format->Amask) return false;
+  SDL_LockSurface(s);
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & s->format->Amask) != s->format->Amask) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
+}
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) { LiveCaches().push_back(this); }
@@ -27,8 +49,9 @@ TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) { LiveC
 TextureCache::~TextureCache() {
   auto& live = LiveCaches();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  for (auto& [k, e] : sprites_)
-    if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto* map : {&sprites_, &exact_})
+    for (auto& [k, e] : *map)
+      if (e.texture) SDL_DestroyTexture(e.texture);
   for (auto& [k, e] : keyed_)
     if (e.texture) SDL_DestroyTexture(e.texture);
   if (white_) SDL_DestroyTexture(white_);
@@ -78,35 +101,59 @@ SDL_Texture* TextureCache::SpriteTexture(const Sprite* sprite, float pixelWidth,
     return it->second.texture;
   }
   const float s = StepScale(step);
-  const int w = std::max(1, static_cast<int>(std::ceil(native.x * s)));
+  SDL_Texture* t = Rasterise(sprite, std::max(1, static_cast<int>(std::ceil(native.x * s))), rasterised);
+  sprites_[key] = {t, frame_};
+  return t;
+}
+
+SDL_Texture* TextureCache::ExactSpriteTexture(const Sprite* sprite, int pixelWidth, int* rasterised) {
+  if (!sprite || !sprite->IsVector()) return SpriteTexture(sprite, 0, 0, rasterised);
+  const int w = std::clamp(pixelWidth, 1, kMaxRasterSide);
+  const uint64_t key = (static_cast<uint64_t>(sprite->Id()) << 32) | static_cast<uint32_t>(w);
+  auto it = exact_.find(key);
+  if (it != exact_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+  }
+  SDL_Texture* t = Rasterise(sprite, w, rasterised);
+  exact_[key] = {t, frame_};
+  return t;
+}
+
+SDL_Texture* TextureCache::Rasterise(const Sprite* sprite, int pixelWidth, int* rasterised) {
   const auto& svg = sprite->SvgText();
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, w, 0) : nullptr;
+  SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, pixelWidth, 0) : nullptr;
   if (rw) SDL_RWclose(rw);
   SDL_Texture* t = nullptr;
+  bool opaque = false;
   if (surf) {
+    opaque = Opaque(surf);
     t = SDL_CreateTextureFromSurface(renderer_, surf);
     SDL_FreeSurface(surf);
   } else {
     Log::Warn("sprite {} did not rasterise: {}", sprite->Name(), IMG_GetError());
   }
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  if (t && opaque) SDL_SetTextureUserData(t, OpaqueTag());
   if (rasterised) ++*rasterised;
-  sprites_[key] = {t, frame_};
   return t;
 }
 
 void TextureCache::EndFrame() {
   if (++frame_ % kSweepEvery != 0) return;
-  for (auto it = sprites_.begin(); it != sprites_.end();) {
-    if (frame_ - it->second.lastUsed > kUnusedFrames) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-      it = sprites_.erase(it);
-    } else {
-      ++it;
+  for (auto* map : {&sprites_, &exact_})
+    for (auto it = map->begin(); it != map->end();) {
+      if (frame_ - it->second.lastUsed > kUnusedFrames) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = map->erase(it);
+      } else {
+        ++it;
+      }
     }
-  }
 }
+
+bool TextureCache::IsOpaque(SDL_Texture* texture) { return texture && SDL_GetTextureUserData(texture) == OpaqueTag(); }
 
 SDL_Texture* TextureCache::White() {
   if (!white_) {

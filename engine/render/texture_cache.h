@@ -22,6 +22,11 @@ class TextureCache {
 
   /// The sprite rasterised at the size step at or above the requested pixel size.
   SDL_Texture* SpriteTexture(const Sprite* sprite, float pixelWidth, float pixelHeight, int* rasterised);
+  /// A vector sprite rasterised at exactly `pixelWidth` (its height follows its shape), for
+  /// sprites drawn unscaled at a steady size; a picture gives its one texture.
+  SDL_Texture* ExactSpriteTexture(const Sprite* sprite, int pixelWidth, int* rasterised);
+  /// Rasterised with every pixel covered: drawn untinted, it needs no blending.
+  static bool IsOpaque(SDL_Texture* texture);
   SDL_Texture* White();
   SDL_Texture* Dot();
   SDL_Texture* Keyed(const void* key, uint64_t hash, int* width, int* height);
@@ -37,7 +42,7 @@ class TextureCache {
   /// Ends a frame: every so often frees the sprite textures no frame has asked for lately.
   void EndFrame();
   /// Sprite textures held now.
-  size_t SpriteTextureCount() const { return sprites_.size(); }
+  size_t SpriteTextureCount() const { return sprites_.size() + exact_.size(); }
 
  private:
   SDL_Renderer* renderer_;
@@ -45,7 +50,9 @@ class TextureCache {
     SDL_Texture* texture;
     uint64_t lastUsed;  // frame
   };
+  SDL_Texture* Rasterise(const Sprite* sprite, int pixelWidth, int* rasterised);
   std::unordered_map<uint64_t, SpriteEntry> sprites_;
+  std::unordered_map<uint64_t, SpriteEntry> exact_;  // by sprite and pixel width
   uint64_t frame_ = 0;
   struct KeyedEntry {
     uint64_t hash;

@@ -131,6 +131,7 @@ void BuildLevel(Scene& scene, int number) {
     const Vec3 size = ReadVec3(layerDoc.value("size", json()));
     sr->size = {size.x, size.y};
     sr->sortingOrder = order;
+    sr->pixelExact = true;  // a backdrop drawn at one size all match
     auto* layer = n->AddComponent<ParallaxLayer>();
     layer->moveSpeedRelativeToCamera = ReadVec3(layerDoc.value("moveSpeedRelativeToCamera", json()));
     layer->movePerFrame = ReadVec3(layerDoc.value("movePerFrame", json()));
@@ -165,6 +166,7 @@ Node* MatchScenes::CloneLayer(const ParallaxLayer& layer, Node* parent) {
     copy->color = sr->color;
     copy->size = sr->size;
     copy->pivot = sr->pivot;
+    copy->pixelExact = sr->pixelExact;
     copy->sortingOrder = sr->sortingOrder;
     copy->SetSortingLayerName(sr->SortingLayerName());
   }
