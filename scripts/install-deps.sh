@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libbox2d-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
-  nlohmann-json3-dev libcpp-httplib-dev libssl-dev
+  nlohmann-json3-dev libcpp-httplib-dev libboost-dev libssl-dev
   libsqlite3-dev libsqlitecpp-dev libpqxx-dev postgresql
   libspdlog-dev libfmt-dev libcli11-dev libstb-dev libbackward-cpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,10 +1,8 @@
 #include "server/backend_server.h"
 
-#include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -19,6 +17,7 @@
 #include "engine/core/log.h"
 #include "game/wire/wire_json.h"
 #include "server/crypto.h"
+#include "server/http_server.h"
 #include "server/identity_verifier.h"
 #include "server/storage.h"
 #include "server/validation.h"
@@ -117,29 +116,6 @@ Challenge ParseChallenge(const nlohmann::json& j, const ServerSettings& s) {
   return c;
 }
 
-// The library listens with a backlog of 5, so a burst of new connections (many players at
-// once) overflows it and the kernel drops SYNs, which clients retry only after a second.
-// Linux lets a listening socket's backlog be raised by calling listen() again; the library
-// does not expose its socket, so find it by its port.
-void WidenListenBacklog(int port) {
-  for (int fd = 3; fd < 4096; ++fd) {
-    int listening = 0;
-    socklen_t len = sizeof listening;
-    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
-    sockaddr_storage addr{};
-    socklen_t alen = sizeof addr;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) continue;
-    int p = addr.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
-            : addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
-                                         : -1;
-    if (p == port) listen(fd, SOMAXCONN);
-  }
-}
-
-// What the per-request log line reports; set by the handler on the thread that serves it.
-thread_local Clock::time_point t_requestStart{};
-thread_local int t_answerError = -1;
-
 }  // namespace
 
 struct BackendServer::Impl {
@@ -147,9 +123,7 @@ struct BackendServer::Impl {
   std::unique_ptr<Storage> storage;
   std::unique_ptr<IdentityVerifier> verifier;
   std::mutex verifierMutex;  // guards replacement only; Verify runs outside it
-  std::unique_ptr<httplib::Server> http;
-  std::thread listener;
-  int port = 0;
+  std::unique_ptr<HttpServer> http;
   std::atomic<uint64_t> signIns{0};
   std::mutex stopMutex;
   std::condition_variable stopped;
@@ -157,7 +131,7 @@ struct BackendServer::Impl {
 
   struct Context {
     const nlohmann::json& body;
-    const httplib::Request& request;
+    const HttpRequest& request;
     int64_t playerId = 0;  // 0: not signed in
   };
   using RouteFn = Json (Impl::*)(Context&);
@@ -211,11 +185,11 @@ struct BackendServer::Impl {
     return session->playerId;
   }
 
-  Json IssueSession(int64_t playerId, bool newUser) {
+  Json IssueSession(int64_t playerId, bool newUser, std::string_view provider) {
     std::string token = RandomHex(32);
     int64_t expires = NowUnix() + S().sessionLifetimeSeconds;
     BackendSessionToken t;
-    t.sequence = storage->CreateSession(playerId, Sha256Hex(token), expires);
+    t.sequence = storage->CreateSession(playerId, Sha256Hex(token), expires, provider);
     t.token = token;
     t.expirationTimeUtc = FormatUtc(expires);
     if (++signIns % 1000 == 0) storage->PurgeExpiredSessions(NowUnix());
@@ -231,9 +205,12 @@ struct BackendServer::Impl {
       throw BadRequest("the player id is not acceptable");
     if (credential.size() > static_cast<size_t>(S().credentialLengthMax))
       throw BadRequest("the credential is too long");
-    auto who = Verifier().Verify(provider, subject, credential, linkTo);
+    auto& verifier = Verifier();
+    if (!verifier.Checks(provider))
+      throw Refusal{BackendError::RequestNeedsAuthentication, 403, "signing in with this provider is not available"};
+    auto who = verifier.Verify(provider, subject, credential, linkTo);
     if (!who) throw Refusal{BackendError::RequestNeedsAuthentication, 403, "the identity could not be verified"};
-    return IssueSession(who->playerId, who->newPlayer);
+    return IssueSession(who->playerId, who->newPlayer, provider);
   }
 
   // ---- routes ----
@@ -260,7 +237,10 @@ struct BackendServer::Impl {
   }
 
   Json FetchCountryCode(Context& c) {
-    std::string code = S().countryHeader.empty() ? std::string() : c.request.get_header_value(S().countryHeader.c_str());
+    // Only a proxy the settings name sets the header; from anyone else it is the client's say-so.
+    bool fromProxy = std::find(S().trustedProxies.begin(), S().trustedProxies.end(), c.request.peer) !=
+                     S().trustedProxies.end();
+    std::string code = S().countryHeader.empty() || !fromProxy ? std::string() : std::string(c.request.Header(S().countryHeader));
     if (code.size() != 2 || !IsKnownCountryCode(code)) code = S().defaultCountryCode;
     Json j = Reply(BackendError::Ok);
     j["countryCode"] = code;
@@ -346,7 +326,7 @@ struct BackendServer::Impl {
       throw BadRequest("\"deviceId\" is not acceptable");
     auto who = Verifier().Verify(Provider::Device, Sha256Hex(deviceId), deviceId, std::nullopt);
     if (!who) throw Refusal{BackendError::RequestNeedsAuthentication, 403, "the identity could not be verified"};
-    return IssueSession(who->playerId, who->newPlayer);
+    return IssueSession(who->playerId, who->newPlayer, Provider::Device);
   }
 
   Json ConnectWithGameCenter(Context& c) {
@@ -358,7 +338,7 @@ struct BackendServer::Impl {
   }
 
   Json AdminForceInsertChallenge(Context& c) {
-    std::string given = c.request.get_header_value("X-Admin-Secret");
+    std::string given(c.request.Header("X-Admin-Secret"));
     if (options.adminSecret.empty() || !ConstantTimeEquals(given, options.adminSecret)) {
       Json j = Reply(BackendError::RequestNeedsAuthentication, "admin secret required");
       j["success"] = false;
@@ -374,13 +354,13 @@ struct BackendServer::Impl {
 
   // ---- dispatch ----
 
-  void Answer(httplib::Response& res, int status, const Json& body) {
+  void Answer(HttpResponse& res, int status, const Json& body) {
     res.status = status;
-    t_answerError = body.value("error", -1);
-    res.set_content(body.dump(), "application/json");
+    res.logCode = body.value("error", -1);
+    res.body = body.dump();
   }
 
-  void Handle(const std::string& name, const httplib::Request& req, httplib::Response& res) {
+  void Handle(const std::string_view name, const HttpRequest& req, HttpResponse& res) {
     auto route = routes.find(name);
     if (route == routes.end()) return Answer(res, 404, Reply(BackendError::UnknownError, "unknown route"));
     nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
@@ -405,42 +385,38 @@ struct BackendServer::Impl {
     }
   }
 
-  void InstallRoutes() {
-    auto& s = *http;
-    s.set_payload_max_length(S().maxBodyBytes);
-    s.set_keep_alive_max_count(1000);
-    s.set_tcp_nodelay(true);  // headers and body go out as separate writes: no Nagle wait between them
-    s.set_read_timeout(10, 0);
-    s.set_write_timeout(10, 0);
-    int threads = S().threads < 1 ? 1 : S().threads;
-    s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    s.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-      t_requestStart = Clock::now();
-      t_answerError = -1;
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
-    s.Post(R"(/api/vtr/([A-Za-z]+))",
-           [this](const httplib::Request& req, httplib::Response& res) { Handle(req.matches[1].str(), req, res); });
-    auto ping = [this](const httplib::Request&, httplib::Response& res) {
-      Answer(res, 200, Reply(BackendError::Ok, "Vantorra backend"));
-    };
-    s.Get("/api/vtr/", ping);
-    s.Get("/api/vtr", ping);
-    // Answers the library makes itself (413 over the size limit, 404, 400) carry the
-    // protocol's record too, so clients read an error code either way.
-    s.set_error_handler([this](const httplib::Request&, httplib::Response& res) {
-      if (!res.body.empty()) return;
-      const char* why = res.status == 413 ? "the request is too large" : "the request was not understood";
-      int status = res.status;
-      Answer(res, status, Reply(BackendError::UnknownError, why));
-    });
-    s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      double ms = t_requestStart == Clock::time_point{}
-                      ? 0.0
-                      : std::chrono::duration<double, std::milli>(Clock::now() - t_requestStart).count();
-      Log::Info("backend: {} {} {} {:.2f} ms error={}", req.method, req.path, res.status, ms, t_answerError);
-      t_requestStart = {};
-    });
+  // POST /api/vtr/ROUTE runs the route; GET on the base address is the clients' ping.
+  void Serve(const HttpRequest& req, HttpResponse& res) {
+    constexpr std::string_view base = "/api/vtr/";
+    if (req.method == "GET" && (req.path == base || req.path == base.substr(0, base.size() - 1)))
+      return Answer(res, 200, Reply(BackendError::Ok, "Vantorra backend"));
+    if (req.method == "POST" && req.path.size() > base.size() && req.path.substr(0, base.size()) == base) {
+      std::string_view name = req.path.substr(base.size());
+      if (std::all_of(name.begin(), name.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+        return Handle(name, req, res);
+    }
+    Answer(res, 404, Reply(BackendError::UnknownError, "unknown route"));
+  }
+
+  // Answers the HTTP layer gives itself carry the protocol's record too, so clients read an
+  // error code either way.
+  void ErrorBody(HttpResponse& res) {
+    const char* why = res.status == 413   ? "the request is too large"
+                      : res.status == 431 ? "the request's headers are too large"
+                                          : "the request was not understood";
+    Answer(res, res.status, Reply(BackendError::UnknownError, why));
+  }
+
+  HttpLimits Limits() const {
+    HttpLimits l;
+    l.maxBodyBytes = S().maxBodyBytes;
+    l.workers = S().threads < 1 ? 1 : S().threads;
+    l.requestDeadline = std::chrono::milliseconds(S().requestDeadlineMs);
+    l.idleKeepAlive = std::chrono::milliseconds(S().idleKeepAliveMs);
+    l.maxRequestsPerConnection = std::max(1, S().maxRequestsPerConnection);
+    l.maxConnections = std::max(1, S().maxConnections);
+    l.drainTime = std::chrono::milliseconds(S().drainMs);
+    return l;
   }
 };
 
@@ -457,7 +433,10 @@ std::unique_ptr<BackendServer> BackendServer::Start(const ServerOptions& options
   auto impl = std::make_unique<Impl>();
   impl->options = options;
   try {
-    impl->storage = OpenStorage(options.database, options.settings.databaseConnections);
+    // Each worker holds at most one connection at a time, so a pool the size of the workers
+    // never makes a request wait for another's.
+    impl->storage = OpenStorage(options.database,
+                                std::max(options.settings.threads, options.settings.databaseConnections));
     impl->storage->PurgeExpiredSessions(NowUnix());
     if (options.seedBotsPerTank > 0) SeedBotChallenges(*impl->storage, options.settings, options.seedBotsPerTank);
   } catch (const std::exception& e) {
@@ -466,31 +445,14 @@ std::unique_ptr<BackendServer> BackendServer::Start(const ServerOptions& options
   impl->verifier = std::make_unique<FirstUseBindingVerifier>(*impl->storage);
 
   bool tls = !options.tlsCertPath.empty() || !options.tlsKeyPath.empty();
-  if (tls) {
-    auto ssl = std::make_unique<httplib::SSLServer>(options.tlsCertPath.c_str(), options.tlsKeyPath.c_str());
-    if (!ssl->is_valid()) return fail("cannot load the TLS certificate or key");
-    impl->http = std::move(ssl);
-  } else {
-    impl->http = std::make_unique<httplib::Server>();
-  }
-  impl->InstallRoutes();
-  if (options.port == 0) {
-    impl->port = impl->http->bind_to_any_port(options.host);
-    if (impl->port <= 0) return fail("cannot listen on " + options.host);
-  } else {
-    if (!impl->http->bind_to_port(options.host, options.port))
-      return fail("cannot listen on " + options.host + ":" + std::to_string(options.port));
-    impl->port = options.port;
-  }
-  WidenListenBacklog(impl->port);
-  // The socket listens from here on. Wait for the accept loop itself: the library's stop()
-  // does nothing before the loop runs, so a quick Stop would otherwise hang.
-  auto exited = std::make_shared<std::atomic<bool>>(false);
-  impl->listener = std::thread([raw = impl.get(), exited] {
-    raw->http->listen_after_bind();
-    *exited = true;
-  });
-  while (!impl->http->is_running() && !*exited) std::this_thread::yield();
+  HttpServer::Tls files{options.tlsCertPath, options.tlsKeyPath};
+  std::string why;
+  Impl* raw = impl.get();
+  impl->http = HttpServer::Start(
+      options.host, options.port, impl->Limits(),
+      [raw](const HttpRequest& req, HttpResponse& res) { raw->Serve(req, res); },
+      [raw](HttpResponse& res) { raw->ErrorBody(res); }, tls ? &files : nullptr, &why);
+  if (!impl->http) return fail(why);
   return std::unique_ptr<BackendServer>(new BackendServer(std::move(impl)));
 }
 
@@ -501,8 +463,7 @@ void BackendServer::Stop() {
     if (impl_->isStopped) return;
     impl_->isStopped = true;
   }
-  impl_->http->stop();
-  if (impl_->listener.joinable()) impl_->listener.join();
+  impl_->http->Drain();
   impl_->stopped.notify_all();
 }
 
@@ -512,11 +473,11 @@ void BackendServer::Wait() {
 }
 
 const std::string& BackendServer::Host() const { return impl_->options.host; }
-int BackendServer::Port() const { return impl_->port; }
+int BackendServer::Port() const { return impl_->http->Port(); }
 
 std::string BackendServer::BaseUrl() const {
   bool tls = !impl_->options.tlsCertPath.empty();
-  return std::string(tls ? "https://" : "http://") + impl_->options.host + ":" + std::to_string(impl_->port) +
+  return std::string(tls ? "https://" : "http://") + impl_->options.host + ":" + std::to_string(Port()) +
          std::string(kBackendApiPath);
 }
 

@@ -29,15 +29,21 @@ class IdentityVerifier {
   /// `linkTo`: the signed-in player an unbound identity should join (Facebook linking).
   virtual std::optional<VerifiedIdentity> Verify(std::string_view provider, std::string_view subject,
                                                  std::string_view credential, std::optional<int64_t> linkTo) = 0;
+  /// Whether Verify really checks this provider's credential. The server refuses sign-ins and
+  /// links to a provider it cannot check, rather than binding whoever comes first.
+  virtual bool Checks(std::string_view provider) const = 0;
 };
 
 /// Trust on first use: the first sign-in of an identity binds it to the hash of its
 /// credential (the install's secret); later sign-ins must present the same credential.
+/// That proves nothing for a credential the provider issues and changes (a Facebook access
+/// token): such providers need a verifier that asks the provider.
 class FirstUseBindingVerifier final : public IdentityVerifier {
  public:
   explicit FirstUseBindingVerifier(Storage& storage) : storage_(storage) {}
   std::optional<VerifiedIdentity> Verify(std::string_view provider, std::string_view subject,
                                          std::string_view credential, std::optional<int64_t> linkTo) override;
+  bool Checks(std::string_view provider) const override { return provider != Provider::Facebook; }
 
  private:
   Storage& storage_;

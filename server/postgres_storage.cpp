@@ -26,6 +26,9 @@ CREATE TABLE IF NOT EXISTS sessions (
   player_id BIGINT NOT NULL REFERENCES players(id),
   expires_at BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS sessions_expiry ON sessions(expires_at);
+CREATE TABLE IF NOT EXISTS session_providers (
+  sequence BIGINT PRIMARY KEY REFERENCES sessions(sequence) ON DELETE CASCADE,
+  provider TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS saves (
   player_id BIGINT PRIMARY KEY REFERENCES players(id),
   data TEXT NOT NULL,
@@ -71,6 +74,10 @@ std::unique_ptr<pqxx::connection> Connect(const std::string& url) {
              "INSERT INTO identities (provider, subject, player_id, credential_hash) VALUES ($1, $2, $3, $4) "
              "ON CONFLICT DO NOTHING RETURNING player_id");
   c->prepare("unbind", "DELETE FROM identities WHERE player_id = $1 AND provider = $2");
+  c->prepare("revoke_provider_sessions",
+             "DELETE FROM sessions WHERE player_id = $1 AND sequence IN "
+             "(SELECT sequence FROM session_providers WHERE provider = $2)");
+  c->prepare("session_provider", "INSERT INTO session_providers (sequence, provider) VALUES ($1, $2)");
   c->prepare("new_session",
              "INSERT INTO sessions (token_hash, player_id, expires_at) VALUES ($1, $2, $3) RETURNING sequence");
   c->prepare("find_session", "SELECT sequence, player_id, expires_at FROM sessions WHERE token_hash = $1");
@@ -178,16 +185,19 @@ class PostgresStorage final : public Storage {
   void UnbindIdentities(int64_t playerId, std::string_view provider) override {
     Run([&](pqxx::connection& c) {
       pqxx::work w(c);
+      w.exec_prepared("revoke_provider_sessions", playerId, std::string(provider));
       w.exec_prepared("unbind", playerId, std::string(provider));
       w.commit();
       return 0;
     });
   }
 
-  int64_t CreateSession(int64_t playerId, std::string_view tokenHash, int64_t expiresAtUnix) override {
+  int64_t CreateSession(int64_t playerId, std::string_view tokenHash, int64_t expiresAtUnix,
+                        std::string_view provider) override {
     return Run([&](pqxx::connection& c) {
       pqxx::work w(c);
       auto seq = w.exec_prepared1("new_session", std::string(tokenHash), playerId, expiresAtUnix)[0].as<int64_t>();
+      if (!provider.empty()) w.exec_prepared("session_provider", seq, std::string(provider));
       w.commit();
       return seq;
     });

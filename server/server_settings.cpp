@@ -31,6 +31,11 @@ ServerSettings ServerSettings::Load(const std::filesystem::path& path) {
   Take(j, "sessionLifetimeSeconds", s.sessionLifetimeSeconds, path);
   Take(j, "maxBodyBytes", s.maxBodyBytes, path);
   Take(j, "threads", s.threads, path);
+  Take(j, "requestDeadlineMs", s.requestDeadlineMs, path);
+  Take(j, "idleKeepAliveMs", s.idleKeepAliveMs, path);
+  Take(j, "maxRequestsPerConnection", s.maxRequestsPerConnection, path);
+  Take(j, "maxConnections", s.maxConnections, path);
+  Take(j, "drainMs", s.drainMs, path);
   Take(j, "databaseConnections", s.databaseConnections, path);
   Take(j, "nameLengthMin", s.nameLengthMin, path);
   Take(j, "nameLengthMax", s.nameLengthMax, path);
@@ -45,6 +50,7 @@ ServerSettings ServerSettings::Load(const std::filesystem::path& path) {
   Take(j, "ratingWindows", s.ratingWindows, path);
   Take(j, "tankIds", s.tankIds, path);
   Take(j, "countryHeader", s.countryHeader, path);
+  Take(j, "trustedProxies", s.trustedProxies, path);
   Take(j, "defaultCountryCode", s.defaultCountryCode, path);
   Take(j, "botNames", s.botNames, path);
   Take(j, "botCountries", s.botCountries, path);

@@ -13,7 +13,16 @@ struct ServerSettings {
   int64_t sessionLifetimeSeconds = 30 * 24 * 3600;
   /// Requests above this are refused before they are read.
   size_t maxBodyBytes = 1 << 20;
+  /// Workers answering requests; connections waiting on a client hold none.
   int threads = 32;
+  /// A request's headers and body must arrive within this from its first byte.
+  int requestDeadlineMs = 10000;
+  /// A kept-alive connection is closed after this long without a new request.
+  int idleKeepAliveMs = 5000;
+  int maxRequestsPerConnection = 1000;
+  int maxConnections = 20000;
+  /// SIGTERM: requests already begun get this long to finish.
+  int drainMs = 5000;
   int databaseConnections = 8;
 
   int nameLengthMin = 1;
@@ -33,6 +42,9 @@ struct ServerSettings {
 
   /// Request header a front proxy sets to the client's country; the default otherwise.
   std::string countryHeader = "CF-IPCountry";
+  /// Addresses of the front proxies whose country header is believed; none by default, as a
+  /// client talking to the server directly can set any header it likes.
+  std::vector<std::string> trustedProxies;
   std::string defaultCountryCode = "US";
 
   std::vector<std::string> botNames = {"Bot"};

@@ -2,7 +2,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <optional>
+#include <unordered_map>
 #include <stdexcept>
 
 #include "server/connection_pool.h"
@@ -28,6 +34,9 @@ CREATE TABLE IF NOT EXISTS sessions (
   player_id INTEGER NOT NULL REFERENCES players(id),
   expires_at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS sessions_expiry ON sessions(expires_at);
+CREATE TABLE IF NOT EXISTS session_providers (
+  sequence INTEGER PRIMARY KEY REFERENCES sessions(sequence) ON DELETE CASCADE,
+  provider TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS saves (
   player_id INTEGER PRIMARY KEY REFERENCES players(id),
   data TEXT NOT NULL,
@@ -125,46 +134,111 @@ void BindChallenge(SQLite::Statement& q, int first, const Challenge& c) {
   q.bind(first + 14, c.isVip ? 1 : 0);
 }
 
+// One pooled connection with the statements it has prepared, kept for its life: preparing
+// costs more than most of the queries it runs.
+class Connection {
+ public:
+  explicit Connection(const std::string& path)
+      : db_(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX) {
+    db_.setBusyTimeout(10000);
+    db_.exec("PRAGMA journal_mode=WAL");
+    db_.exec("PRAGMA synchronous=NORMAL");
+    db_.exec("PRAGMA foreign_keys=ON");
+    db_.exec("PRAGMA temp_store=MEMORY");
+  }
+  SQLite::Database& Db() { return db_; }
+
+  // A prepared statement, reset when the use ends: a statement left mid-result would hold
+  // its read transaction open, and later reads on this connection would see old data.
+  class Use {
+   public:
+    explicit Use(SQLite::Statement& q) : q_(q) {}
+    ~Use() {
+      try {
+        q_.reset();
+        q_.clearBindings();
+      } catch (...) {
+      }
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    SQLite::Statement* operator->() { return &q_; }
+    SQLite::Statement& operator*() { return q_; }
+
+   private:
+    SQLite::Statement& q_;
+  };
+
+  /// `sql` must outlive the connection (a literal): it is the cache key.
+  Use Prepare(const char* sql) {
+    auto& q = statements_[sql];
+    if (!q) q = std::make_unique<SQLite::Statement>(db_, sql);
+    return Use(*q);
+  }
+
+ private:
+  SQLite::Database db_;
+  std::unordered_map<const char*, std::unique_ptr<SQLite::Statement>> statements_;
+};
+
+const std::string kPutOwnerless = std::string("INSERT INTO challenges (owner_id, versus_mode, updated_at, ") +
+                                  kChallengeColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const std::string kPutOwned =
+    kPutOwnerless +
+    " ON CONFLICT (owner_id, versus_mode) DO UPDATE SET updated_at = excluded.updated_at, name = excluded.name, "
+    "facebook_id = excluded.facebook_id, tank_id = excluded.tank_id, skin = excluded.skin, "
+    "gun_level = excluded.gun_level, engine_level = excluded.engine_level, armor_level = excluded.armor_level, "
+    "tank_level = excluded.tank_level, booster_id = excluded.booster_id, "
+    "booster_count = excluded.booster_count, booster_level = excluded.booster_level, "
+    "rating = excluded.rating, actual_rating = excluded.actual_rating, country_code = excluded.country_code, "
+    "is_vip = excluded.is_vip";
+const std::string kFindWindow = std::string("SELECT ") + kChallengeColumns +
+                                " FROM challenges WHERE rating BETWEEN ? AND ? AND (owner_id IS NULL OR owner_id <> ?)"
+                                " ORDER BY random() LIMIT ?";
+const std::string kFindNearest = std::string("SELECT ") + kChallengeColumns +
+                                 " FROM challenges WHERE owner_id IS NULL OR owner_id <> ?"
+                                 " ORDER BY abs(rating - ?), random() LIMIT ?";
+
+// The database holds every player's sessions and saves: only the server's own user reads it.
+void CreatePrivately(const std::string& path) {
+  if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::fchmod(fd, 0600);
+    ::close(fd);
+  }
+}
+
 class SqliteStorage final : public Storage {
  public:
   SqliteStorage(const std::string& path, int connections)
-      : pool_(connections, [path] {
-          auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
-                                                                 SQLite::OPEN_FULLMUTEX);
-          db->setBusyTimeout(10000);
-          db->exec("PRAGMA journal_mode=WAL");
-          db->exec("PRAGMA synchronous=NORMAL");
-          db->exec("PRAGMA foreign_keys=ON");
-          db->exec("PRAGMA temp_store=MEMORY");
-          return db;
-        }) {
+      : pool_((CreatePrivately(path), connections), [path] { return std::make_unique<Connection>(path); }) {
     auto db = pool_.Borrow();
-    WriteTransaction tx(*db);
-    db->exec(kSchema);
+    WriteTransaction tx(db->Db());
+    db->Db().exec(kSchema);
     tx.Commit();
   }
 
   IdentityBinding BindIdentity(std::string_view provider, std::string_view subject, std::string_view credentialHash,
                                std::optional<int64_t> linkTo) override {
     auto db = pool_.Borrow();
-    WriteTransaction tx(*db);
+    WriteTransaction tx(db->Db());
     if (auto found = Find(*db, provider, subject)) return *found;
     int64_t player = 0;
     if (linkTo) {
       player = *linkTo;
     } else {
-      SQLite::Statement ins(*db, "INSERT INTO players (created_at) VALUES (?)");
-      ins.bind(1, static_cast<int64_t>(NowUnix()));
-      ins.exec();
-      player = db->getLastInsertRowid();
+      auto ins = db->Prepare("INSERT INTO players (created_at) VALUES (?)");
+      ins->bind(1, static_cast<int64_t>(NowUnix()));
+      ins->exec();
+      player = db->Db().getLastInsertRowid();
     }
-    SQLite::Statement q(*db,
-                        "INSERT INTO identities (provider, subject, player_id, credential_hash) VALUES (?, ?, ?, ?)");
-    q.bind(1, std::string(provider));
-    q.bind(2, std::string(subject));
-    q.bind(3, static_cast<int64_t>(player));
-    q.bind(4, std::string(credentialHash));
-    q.exec();
+    auto q = db->Prepare("INSERT INTO identities (provider, subject, player_id, credential_hash) VALUES (?, ?, ?, ?)");
+    q->bind(1, std::string(provider));
+    q->bind(2, std::string(subject));
+    q->bind(3, static_cast<int64_t>(player));
+    q->bind(4, std::string(credentialHash));
+    q->exec();
     tx.Commit();
     return {player, std::string(credentialHash), true};
   }
@@ -176,128 +250,138 @@ class SqliteStorage final : public Storage {
 
   void UnbindIdentities(int64_t playerId, std::string_view provider) override {
     auto db = pool_.Borrow();
-    SQLite::Statement q(*db, "DELETE FROM identities WHERE player_id = ? AND provider = ?");
-    q.bind(1, static_cast<int64_t>(playerId));
-    q.bind(2, std::string(provider));
-    q.exec();
+    WriteTransaction tx(db->Db());
+    {
+      auto q = db->Prepare(
+          "DELETE FROM sessions WHERE player_id = ? AND sequence IN "
+          "(SELECT sequence FROM session_providers WHERE provider = ?)");
+      q->bind(1, static_cast<int64_t>(playerId));
+      q->bind(2, std::string(provider));
+      q->exec();
+    }
+    {
+      auto q = db->Prepare("DELETE FROM identities WHERE player_id = ? AND provider = ?");
+      q->bind(1, static_cast<int64_t>(playerId));
+      q->bind(2, std::string(provider));
+      q->exec();
+    }
+    tx.Commit();
   }
 
-  int64_t CreateSession(int64_t playerId, std::string_view tokenHash, int64_t expiresAtUnix) override {
+  int64_t CreateSession(int64_t playerId, std::string_view tokenHash, int64_t expiresAtUnix,
+                        std::string_view provider) override {
     auto db = pool_.Borrow();
-    SQLite::Statement q(*db, "INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?, ?, ?)");
-    q.bind(1, std::string(tokenHash));
-    q.bind(2, static_cast<int64_t>(playerId));
-    q.bind(3, static_cast<int64_t>(expiresAtUnix));
-    q.exec();
-    return db->getLastInsertRowid();
+    std::optional<WriteTransaction> tx;
+    if (!provider.empty()) tx.emplace(db->Db());
+    int64_t sequence = 0;
+    {
+      auto q = db->Prepare("INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?, ?, ?)");
+      q->bind(1, std::string(tokenHash));
+      q->bind(2, static_cast<int64_t>(playerId));
+      q->bind(3, static_cast<int64_t>(expiresAtUnix));
+      q->exec();
+      sequence = db->Db().getLastInsertRowid();
+    }
+    if (tx) {
+      auto q = db->Prepare("INSERT INTO session_providers (sequence, provider) VALUES (?, ?)");
+      q->bind(1, static_cast<int64_t>(sequence));
+      q->bind(2, std::string(provider));
+      q->exec();
+      tx->Commit();
+    }
+    return sequence;
   }
 
   std::optional<SessionRecord> FindSession(std::string_view tokenHash) override {
     auto db = pool_.Borrow();
-    SQLite::Statement q(*db, "SELECT sequence, player_id, expires_at FROM sessions WHERE token_hash = ?");
-    q.bind(1, std::string(tokenHash));
-    if (!q.executeStep()) return std::nullopt;
-    return SessionRecord{q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64()};
+    auto q = db->Prepare("SELECT sequence, player_id, expires_at FROM sessions WHERE token_hash = ?");
+    q->bind(1, std::string(tokenHash));
+    if (!q->executeStep()) return std::nullopt;
+    return SessionRecord{q->getColumn(0).getInt64(), q->getColumn(1).getInt64(), q->getColumn(2).getInt64()};
   }
 
   void PurgeExpiredSessions(int64_t nowUnix) override {
     auto db = pool_.Borrow();
-    SQLite::Statement q(*db, "DELETE FROM sessions WHERE expires_at < ?");
-    q.bind(1, static_cast<int64_t>(nowUnix));
-    q.exec();
+    auto q = db->Prepare("DELETE FROM sessions WHERE expires_at < ?");
+    q->bind(1, static_cast<int64_t>(nowUnix));
+    q->exec();
   }
 
   std::optional<std::string> LoadSave(int64_t playerId) override {
     auto db = pool_.Borrow();
-    SQLite::Statement q(*db, "SELECT data FROM saves WHERE player_id = ?");
-    q.bind(1, static_cast<int64_t>(playerId));
-    if (!q.executeStep()) return std::nullopt;
-    return q.getColumn(0).getString();
+    auto q = db->Prepare("SELECT data FROM saves WHERE player_id = ?");
+    q->bind(1, static_cast<int64_t>(playerId));
+    if (!q->executeStep()) return std::nullopt;
+    return q->getColumn(0).getString();
   }
 
   void StoreSave(int64_t playerId, std::string_view saveData) override {
     auto db = pool_.Borrow();
-    SQLite::Statement q(*db,
-                        "INSERT INTO saves (player_id, data, updated_at) VALUES (?, ?, ?) "
-                        "ON CONFLICT (player_id) DO UPDATE SET data = excluded.data, updated_at = excluded.updated_at");
-    q.bind(1, static_cast<int64_t>(playerId));
-    q.bind(2, std::string(saveData));
-    q.bind(3, static_cast<int64_t>(NowUnix()));
-    q.exec();
+    auto q = db->Prepare(
+        "INSERT INTO saves (player_id, data, updated_at) VALUES (?, ?, ?) "
+        "ON CONFLICT (player_id) DO UPDATE SET data = excluded.data, updated_at = excluded.updated_at");
+    q->bind(1, static_cast<int64_t>(playerId));
+    q->bind(2, std::string(saveData));
+    q->bind(3, static_cast<int64_t>(NowUnix()));
+    q->exec();
   }
 
   void PutChallenge(std::optional<int64_t> owner, int versusMode, const Challenge& c) override {
     auto db = pool_.Borrow();
-    std::string sql = std::string("INSERT INTO challenges (owner_id, versus_mode, updated_at, ") + kChallengeColumns +
-                      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    auto q = db->Prepare(owner ? kPutOwned.c_str() : kPutOwnerless.c_str());
     if (owner)
-      sql +=
-          " ON CONFLICT (owner_id, versus_mode) DO UPDATE SET updated_at = excluded.updated_at, name = excluded.name, "
-          "facebook_id = excluded.facebook_id, tank_id = excluded.tank_id, skin = excluded.skin, "
-          "gun_level = excluded.gun_level, engine_level = excluded.engine_level, armor_level = excluded.armor_level, "
-          "tank_level = excluded.tank_level, booster_id = excluded.booster_id, "
-          "booster_count = excluded.booster_count, booster_level = excluded.booster_level, "
-          "rating = excluded.rating, actual_rating = excluded.actual_rating, country_code = excluded.country_code, "
-          "is_vip = excluded.is_vip";
-    SQLite::Statement q(*db, sql);
-    if (owner)
-      q.bind(1, static_cast<int64_t>(*owner));
+      q->bind(1, static_cast<int64_t>(*owner));
     else
-      q.bind(1);
-    q.bind(2, versusMode);
-    q.bind(3, static_cast<int64_t>(NowUnix()));
-    BindChallenge(q, 4, c);
-    q.exec();
+      q->bind(1);
+    q->bind(2, versusMode);
+    q->bind(3, static_cast<int64_t>(NowUnix()));
+    BindChallenge(*q, 4, c);
+    q->exec();
   }
 
   std::vector<Challenge> FindChallengesInWindow(int low, int high, int count, int64_t excludeOwner) override {
     auto db = pool_.Borrow();
-    SQLite::Statement q(*db, std::string("SELECT ") + kChallengeColumns +
-                                 " FROM challenges WHERE rating BETWEEN ? AND ? AND (owner_id IS NULL OR owner_id <> ?)"
-                                 " ORDER BY random() LIMIT ?");
-    q.bind(1, low);
-    q.bind(2, high);
-    q.bind(3, static_cast<int64_t>(excludeOwner));
-    q.bind(4, count);
+    auto q = db->Prepare(kFindWindow.c_str());
+    q->bind(1, low);
+    q->bind(2, high);
+    q->bind(3, static_cast<int64_t>(excludeOwner));
+    q->bind(4, count);
     std::vector<Challenge> out;
-    while (q.executeStep()) out.push_back(ReadChallenge(q));
+    while (q->executeStep()) out.push_back(ReadChallenge(*q));
     return out;
   }
 
   std::vector<Challenge> FindNearestChallenges(int rating, int count, int64_t excludeOwner) override {
     auto db = pool_.Borrow();
-    SQLite::Statement q(*db, std::string("SELECT ") + kChallengeColumns +
-                                 " FROM challenges WHERE owner_id IS NULL OR owner_id <> ?"
-                                 " ORDER BY abs(rating - ?), random() LIMIT ?");
-    q.bind(1, static_cast<int64_t>(excludeOwner));
-    q.bind(2, rating);
-    q.bind(3, count);
+    auto q = db->Prepare(kFindNearest.c_str());
+    q->bind(1, static_cast<int64_t>(excludeOwner));
+    q->bind(2, rating);
+    q->bind(3, count);
     std::vector<Challenge> out;
-    while (q.executeStep()) out.push_back(ReadChallenge(q));
+    while (q->executeStep()) out.push_back(ReadChallenge(*q));
     return out;
   }
 
   int64_t CountOwnerlessChallenges() override {
     auto db = pool_.Borrow();
-    return db->execAndGet("SELECT count(*) FROM challenges WHERE owner_id IS NULL").getInt64();
+    return db->Db().execAndGet("SELECT count(*) FROM challenges WHERE owner_id IS NULL").getInt64();
   }
 
   int64_t CountChallenges() override {
     auto db = pool_.Borrow();
-    return db->execAndGet("SELECT count(*) FROM challenges").getInt64();
+    return db->Db().execAndGet("SELECT count(*) FROM challenges").getInt64();
   }
 
  private:
-  static std::optional<IdentityBinding> Find(SQLite::Database& db, std::string_view provider,
-                                             std::string_view subject) {
-    SQLite::Statement q(db, "SELECT player_id, credential_hash FROM identities WHERE provider = ? AND subject = ?");
-    q.bind(1, std::string(provider));
-    q.bind(2, std::string(subject));
-    if (!q.executeStep()) return std::nullopt;
-    return IdentityBinding{q.getColumn(0).getInt64(), q.getColumn(1).getString(), false};
+  static std::optional<IdentityBinding> Find(Connection& db, std::string_view provider, std::string_view subject) {
+    auto q = db.Prepare("SELECT player_id, credential_hash FROM identities WHERE provider = ? AND subject = ?");
+    q->bind(1, std::string(provider));
+    q->bind(2, std::string(subject));
+    if (!q->executeStep()) return std::nullopt;
+    return IdentityBinding{q->getColumn(0).getInt64(), q->getColumn(1).getString(), false};
   }
 
-  ConnectionPool<SQLite::Database> pool_;
+  ConnectionPool<Connection> pool_;
 };
 
 }  // namespace

@@ -36,11 +36,14 @@ class Storage {
   virtual IdentityBinding BindIdentity(std::string_view provider, std::string_view subject,
                                        std::string_view credentialHash, std::optional<int64_t> linkTo) = 0;
   virtual std::optional<IdentityBinding> FindIdentity(std::string_view provider, std::string_view subject) = 0;
-  /// Drops every identity of `provider` bound to the player.
+  /// Drops every identity of `provider` bound to the player, and every session that a sign-in
+  /// through one of them issued (another install signed in that way loses its access).
   virtual void UnbindIdentities(int64_t playerId, std::string_view provider) = 0;
 
-  /// Stores a new session; returns its sequence number.
-  virtual int64_t CreateSession(int64_t playerId, std::string_view tokenHash, int64_t expiresAtUnix) = 0;
+  /// Stores a new session issued by a sign-in through `provider` (empty: none in particular);
+  /// returns its sequence number.
+  virtual int64_t CreateSession(int64_t playerId, std::string_view tokenHash, int64_t expiresAtUnix,
+                                std::string_view provider) = 0;
   virtual std::optional<SessionRecord> FindSession(std::string_view tokenHash) = 0;
   /// Removes sessions that expired before `nowUnix`.
   virtual void PurgeExpiredSessions(int64_t nowUnix) = 0;

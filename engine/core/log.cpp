@@ -4,6 +4,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <mutex>
 
 namespace vt {
@@ -32,9 +34,31 @@ spdlog::level::level_enum ToSpd(Log::Level l) {
   return spdlog::level::info;
 }
 
+// Messages often carry outside text (a request path, a server's answer): a line break or a
+// terminal escape in it would forge log lines or repaint the operator's terminal.
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+std::string EscapeControls(std::string_view message) {
+  std::string out;
+  out.reserve(message.size() + 16);
+  for (unsigned char c : message) {
+    if (IsControl(c)) {
+      fmt::format_to(std::back_inserter(out), "\\x{:02x}", c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void Log::Write(Level level, std::string_view message) {
+  std::string escaped;
+  if (std::any_of(message.begin(), message.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); })) {
+    escaped = EscapeControls(message);
+    message = escaped;
+  }
   auto& s = State();
   std::lock_guard lock(s.mutex);
   if (level < s.minimum) return;

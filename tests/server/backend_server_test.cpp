@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "tests/server/checking_verifier.h"
 #include "tests/server/server_fixture.h"
 
 namespace vt::testing {
@@ -26,6 +27,10 @@ TEST_P(BackendTest, SignInIssuesSessionsThatEveryOtherRouteChecks) {
   EXPECT_NE(again["token"], token["token"]);
 
   EXPECT_EQ(Post("fetchCountryCode", {{"token", token}}).body["countryCode"], "US");
+  // Straight from a client the header is anyone's say-so; it counts only from a named proxy.
+  EXPECT_EQ(Post("fetchCountryCode", {{"token", token}}, {{"CF-IPCountry", "FI"}}).body["countryCode"], "US");
+  options_.settings.trustedProxies = {"127.0.0.1"};
+  StartServer();
   EXPECT_EQ(Post("fetchCountryCode", {{"token", token}}, {{"CF-IPCountry", "FI"}}).body["countryCode"], "FI");
 
   json noToken = {{"sequence", 0}, {"token", ""}, {"expirationTimeUtc", ""}};
@@ -194,23 +199,45 @@ TEST_P(BackendTest, AStolenPlayerIdWithAnotherCredentialIsRefused) {
 
 TEST_P(BackendTest, FacebookLinksToTheSignedInPlayerUntilDisconnected) {
   StartServer();
+  server_->SetVerifier(std::make_unique<CheckingVerifier>(
+      server_->GetStorage(), [](std::string_view user, std::string_view token) { return token == "fb-token-of-" + std::string(user); }));
   json gpg = SignIn("player-1", "secret");
   Post("postSaveGame", {{"token", gpg}, {"saveData", "QUJD"}});
-  auto linked = Post("connectWithFacebook", {{"token", gpg}, {"facebookTokenString", "fb-secret"}, {"userId", "1001"}});
+  auto linked = Post("connectWithFacebook", {{"token", gpg}, {"facebookTokenString", "fb-token-of-1001"}, {"userId", "1001"}});
   ASSERT_EQ(linked.Error(), 0);
   EXPECT_FALSE(linked.body["newUser"]);
 
   // From another install, the same Facebook login reaches the same player and save.
   json none = {{"sequence", 0}, {"token", ""}, {"expirationTimeUtc", ""}};
-  auto fresh = Post("connectWithFacebook", {{"token", none}, {"facebookTokenString", "fb-secret"}, {"userId", "1001"}});
+  auto fresh = Post("connectWithFacebook", {{"token", none}, {"facebookTokenString", "fb-token-of-1001"}, {"userId", "1001"}});
   ASSERT_EQ(fresh.Error(), 0);
-  EXPECT_EQ(Post("fetchSaveGame", {{"token", fresh.body["sessionToken"]}}).body["saveData"], "QUJD");
+  json otherInstall = fresh.body["sessionToken"];
+  EXPECT_EQ(Post("fetchSaveGame", {{"token", otherInstall}}).body["saveData"], "QUJD");
   EXPECT_EQ(Post("connectWithFacebook", {{"facebookTokenString", "stolen"}, {"userId", "1001"}}).Error(), 2);
+  // A signed-in stranger cannot link someone else's Facebook id with a made-up token.
+  json stranger = SignIn("player-2", "secret-2");
+  EXPECT_EQ(Post("connectWithFacebook", {{"token", stranger}, {"facebookTokenString", "any"}, {"userId", "2002"}}).Error(), 2);
 
   EXPECT_EQ(Post("disconnectFromFacebook", {{"token", gpg}}).Error(), 0);
-  auto after = Post("connectWithFacebook", {{"facebookTokenString", "fb-secret"}, {"userId", "1001"}});
+  // Unlinking ends what the link gave: the other install can neither read nor overwrite the save.
+  EXPECT_EQ(Post("fetchSaveGame", {{"token", otherInstall}}).Error(), 3);
+  EXPECT_EQ(Post("postSaveGame", {{"token", otherInstall}, {"saveData", "WFla"}}).Error(), 3);
+  EXPECT_EQ(Post("fetchSaveGame", {{"token", gpg}}).body["saveData"], "QUJD");
+  auto after = Post("connectWithFacebook", {{"facebookTokenString", "fb-token-of-1001"}, {"userId", "1001"}});
   EXPECT_TRUE(after.body["newUser"]);
   EXPECT_EQ(Post("fetchSaveGame", {{"token", after.body["sessionToken"]}}).Error(), 6);
+}
+
+TEST_P(BackendTest, FacebookIsRefusedWithoutAVerifierThatChecksItsTokens) {
+  StartServer();  // the shipped verifier: first use, which cannot check a Facebook token
+  json gpg = SignIn("player-1", "secret");
+  json none = {{"sequence", 0}, {"token", ""}, {"expirationTimeUtc", ""}};
+  for (const json& token : {gpg, none}) {
+    auto a = Post("connectWithFacebook", {{"token", token}, {"facebookTokenString", "whatever"}, {"userId", "1001"}});
+    EXPECT_EQ(a.status, 403);
+    EXPECT_EQ(a.Error(), 2);
+  }
+  EXPECT_FALSE(server_->GetStorage().FindIdentity(server::Provider::Facebook, "1001"));
 }
 
 TEST_P(BackendTest, DeviceAndGameCenterSignInsWork) {

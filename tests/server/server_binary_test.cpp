@@ -7,58 +7,199 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
-TEST(ServerBinary, PrintsWhereItListensAnswersAndStopsOnSigterm) {
-  const char* build = std::getenv("VT_BUILD_DIR");
-  std::filesystem::path exe = build ? std::filesystem::path(build) / "apps" / "vantorra-server" : "";
-  if (!build || !std::filesystem::exists(exe)) GTEST_SKIP() << "vantorra-server is not built in this tree";
-  char tmpl[] = "/tmp/vt-server-bin-XXXXXX";
-  std::filesystem::path dir = mkdtemp(tmpl);
-  std::string db = "sqlite:" + (dir / "b.db").string();
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    execl(exe.c_str(), exe.c_str(), "--port", "0", "--db", db.c_str(), "--seed-bots", "2", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  const std::string ready = "listening on 127.0.0.1:";
-  auto port = [&]() -> int {  // the port once the whole ready line is in, else 0
-    auto at = text.find(ready);
-    auto eol = at == std::string::npos ? at : text.find('\n', at);
-    return eol == std::string::npos ? 0 : std::atoi(text.c_str() + at + ready.size());
-  };
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (port() == 0 && std::chrono::steady_clock::now() < end) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 200) > 0) {
-      char buf[256];
-      ssize_t n = read(out[0], buf, sizeof buf);
-      if (n <= 0) break;
-      text.append(buf, static_cast<size_t>(n));
+using Clock = std::chrono::steady_clock;
+
+// One vantorra-server process with its output collected.
+class ServerProcess {
+ public:
+  ServerProcess(const std::filesystem::path& exe, const std::vector<std::string>& args) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      close(out[0]);
+      close(err[0]);
+      std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(exe.c_str(), argv.data());
+      _exit(127);
     }
+    close(out[1]);
+    close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
   }
-  ASSERT_GT(port(), 0) << text;
-  httplib::Client c("127.0.0.1", port());
+  ~ServerProcess() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      Wait(std::chrono::seconds(5));
+    }
+    if (out_ >= 0) close(out_);
+    if (err_ >= 0) close(err_);
+  }
+
+  /// The port from the ready line, or 0 when none came within the time.
+  int WaitForPort(std::chrono::milliseconds within) {
+    const std::string ready = "listening on 127.0.0.1:";
+    auto end = Clock::now() + within;
+    while (Clock::now() < end) {
+      auto at = stdout_.find(ready);
+      if (at != std::string::npos && stdout_.find('\n', at) != std::string::npos)
+        return std::atoi(stdout_.c_str() + at + ready.size());
+      if (!Pump(100)) break;
+    }
+    return 0;
+  }
+
+  /// The exit code once the process ends within the time; -1 otherwise.
+  int Wait(std::chrono::milliseconds within) {
+    auto end = Clock::now() + within;
+    while (Clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        while (Pump(0)) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      Pump(20);
+    }
+    return -1;
+  }
+
+  void Signal(int sig) { kill(pid_, sig); }
+  const std::string& Stderr() const { return stderr_; }
+
+ private:
+  // Reads what is there; false once both pipes are at their end.
+  bool Pump(int timeoutMs) {
+    pollfd p[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    if (poll(p, 2, timeoutMs) <= 0) return !(p[0].revents & POLLHUP && p[1].revents & POLLHUP);
+    bool open = false;
+    for (int i = 0; i < 2; ++i) {
+      if (!(p[i].revents & (POLLIN | POLLHUP))) {
+        open = true;
+        continue;
+      }
+      char buf[4096];
+      ssize_t n = read(p[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        (i == 0 ? stdout_ : stderr_).append(buf, static_cast<size_t>(n));
+        open = true;
+      }
+    }
+    return open;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1, err_ = -1;
+  bool exited_ = false;
+  std::string stdout_, stderr_;
+};
+
+class ServerBinary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("VT_BUILD_DIR");
+    exe_ = build ? std::filesystem::path(build) / "apps" / "vantorra-server" : "";
+    if (!build || !std::filesystem::exists(exe_)) GTEST_SKIP() << "vantorra-server is not built in this tree";
+    char tmpl[] = "/tmp/vt-server-bin-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  std::string Db(const char* name) const { return "sqlite:" + (dir_ / name).string(); }
+
+  std::filesystem::path exe_, dir_;
+};
+
+TEST_F(ServerBinary, PrintsWhereItListensAnswersAndStopsOnSigterm) {
+  ServerProcess server(exe_, {"--port", "0", "--db", Db("b.db"), "--seed-bots", "2"});
+  int port = server.WaitForPort(std::chrono::seconds(10));
+  ASSERT_GT(port, 0) << server.Stderr();
+  httplib::Client c("127.0.0.1", port);
   c.set_connection_timeout(5);
   auto res = c.Get("/api/vtr/");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  close(out[0]);
-  std::filesystem::remove_all(dir);
+  // The database holds every player's sessions: only the server's user may read it.
+  EXPECT_EQ(std::filesystem::status(dir_ / "b.db").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(std::chrono::seconds(10)), 0);
+}
+
+TEST_F(ServerBinary, ASecondServerOnATakenPortSaysSoAndExitsWithOne) {
+  ServerProcess first(exe_, {"--port", "0", "--db", Db("first.db")});
+  int port = first.WaitForPort(std::chrono::seconds(10));
+  ASSERT_GT(port, 0) << first.Stderr();
+  ServerProcess second(exe_, {"--port", std::to_string(port), "--db", Db("second.db")});
+  EXPECT_EQ(second.Wait(std::chrono::seconds(10)), 1);
+  EXPECT_NE(second.Stderr().find("already in use"), std::string::npos) << second.Stderr();
+  // The first one still has the port to itself.
+  httplib::Client c("127.0.0.1", port);
+  auto res = c.Get("/api/vtr/");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+}
+
+TEST_F(ServerBinary, SigtermUnderLoadAnswersEveryRequestItAccepted) {
+  ServerProcess server(exe_, {"--port", "0", "--db", Db("load.db"), "--seed-bots", "4"});
+  const int port = server.WaitForPort(std::chrono::seconds(10));
+  ASSERT_GT(port, 0) << server.Stderr();
+  std::atomic<bool> stop{false};
+  std::atomic<int> answered{0}, started{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 32; ++i)
+    clients.emplace_back([&, i] {
+      httplib::Client c("127.0.0.1", port);
+      c.set_keep_alive(true);
+      c.set_read_timeout(10);
+      auto signIn = c.Post("/api/vtr/connectWithGooglePlayGames",
+                           nlohmann::json{{"playerId", "p" + std::to_string(i)}, {"authCode", "s" + std::to_string(i)}}.dump(),
+                           "application/json");
+      if (!signIn || signIn->status != 200) return;
+      auto token = nlohmann::json::parse(signIn->body)["sessionToken"];
+      std::string save = nlohmann::json{{"token", token}, {"saveData", "QUJD"}}.dump();
+      ++started;
+      while (!stop) {
+        auto r = c.Post("/api/vtr/postSaveGame", save, "application/json");
+        if (!r) {  // refused, or closed before the request was read: the server never had it
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          continue;
+        }
+        if (r->status == 200) ++answered;
+      }
+    });
+  auto until = Clock::now() + std::chrono::seconds(5);
+  while (started < 32 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  server.Signal(SIGTERM);
+  int code = server.Wait(std::chrono::seconds(10));
+  stop = true;
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(code, 0) << server.Stderr().substr(0, 2000);
+  EXPECT_EQ(started, 32);
+  EXPECT_GT(answered, 100);
+  // Every request the server logged as answered reached its client whole.
+  int logged = 0;
+  for (size_t at = 0; (at = server.Stderr().find("backend: POST /api/vtr/postSaveGame 200", at)) != std::string::npos; ++at)
+    ++logged;
+  EXPECT_EQ(logged, answered.load());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "game/wire/wire_json.h"
 #include "game/save/save_codec.h"
 #include "tests/game/online/online_test_support.h"
+#include "tests/server/checking_verifier.h"
 
 namespace vt::testing {
 namespace {
@@ -166,6 +167,9 @@ TEST_P(OnlineTest, StartUpWithAnExplicitSignOutAndALocalSaveDoesNotSignIn) {
 }
 
 TEST_P(OnlineTest, FacebookConnectsLinksAndDisconnects) {
+  // The stand-in login's tokens are 64 hex digits; Facebook's own check would be asked here.
+  server->SetVerifier(std::make_unique<CheckingVerifier>(
+      server->GetStorage(), [](std::string_view, std::string_view token) { return token.size() == 64; }));
   PrepareLocalStore();
   LogCapture log;
   auto& backend = MakeClient();
