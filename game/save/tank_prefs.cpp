@@ -1,11 +1,13 @@
 #include "game/save/tank_prefs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstring>
+#include <optional>
 #include <iterator>
 #include <mutex>
 
@@ -26,37 +28,38 @@ std::mutex gFileLock;
 
 // Writes through a temporary file that is synced and renamed onto the target, so the target
 // holds either its old bytes or all of the new ones, whatever happens half-way.
-bool WriteFileDurably(const fs::path& path, const std::string& bytes) {
+// Returns 0, or the errno of the step that failed.
+int WriteFileDurably(const fs::path& path, const std::string& bytes) {
   const std::string target = path.string();
   const std::string temp = target + ".tmp";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   const char* p = bytes.data();
   size_t left = bytes.size();
-  bool ok = true;
+  int error = 0;
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ok = false;
+      error = n < 0 ? errno : EIO;
       break;
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) {
+  if (!error && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error) {
     ::unlink(temp.c_str());
-    return false;
+    return error;
   }
   // The rename itself lives in the folder; sync it so it survives a power cut too.
   if (int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
-  return true;
+  return 0;
 }
 
 // Loading trusts the newer of the two files, so the one just written must look newer than the
@@ -69,14 +72,43 @@ void MakeNewerThan(const fs::path& written, const fs::path& other) {
   fs::last_write_time(written, theirs + std::chrono::microseconds(1), e1);
 }
 
-bool ReadWholeFile(const fs::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  out.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  return static_cast<bool>(in.read(out.data(), size));
+// A save of every key the game has ever had is well under a megabyte; anything far larger is
+// not a save, and reading it whole would stall start-up and eat memory.
+constexpr off_t kMaxSaveFileBytes = 16 << 20;
+constexpr const char* kNoFile = "there is no file";
+
+// The whole file, or why not: a path that is not a regular file (a directory, a FIFO, a
+// device), one over the cap and any read error all count as unreadable. Opened without
+// blocking, so a FIFO with no writer cannot hang start-up.
+std::optional<std::string> ReadWholeFile(const fs::path& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? kNoFile : std::string("cannot open it: ") + std::strerror(errno);
+  struct stat st {};
+  std::optional<std::string> why;
+  if (::fstat(fd, &st) != 0) {
+    why = std::string("cannot examine it: ") + std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "it is not a regular file";
+  } else if (st.st_size > kMaxSaveFileBytes) {
+    why = "it is " + std::to_string(st.st_size) + " bytes, far more than any save";
+  } else {
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = std::string("reading failed: ") + std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;  // shrank while read: take what is there
+      got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+  }
+  ::close(fd);
+  if (why) out.clear();
+  return why;
 }
 
 std::optional<int> ParseDecimal(std::string_view s) {
@@ -109,10 +141,25 @@ fs::path TankPrefs::LegacySavePath() { return fs::path(Paths::Persistent().strin
 bool TankPrefs::ReadFile(const fs::path& path, SaveStore& out) {
   std::lock_guard lock(gFileLock);
   localLoadSucceeded_ = true;
-  std::string bytes;
   std::optional<SaveStore> store;
-  if (ReadWholeFile(path, bytes)) store = SaveCodec::DecodeFile(bytes, SaveSettings::Get().keys);
+  std::optional<std::string> why;
+  try {
+    std::string bytes;
+    why = ReadWholeFile(path, bytes);
+    if (!why) {
+      store = SaveCodec::DecodeFile(bytes, SaveSettings::Get().keys);
+      if (!store) why = "it does not hold a save";
+    }
+  } catch (const std::exception& e) {  // out of memory on a hostile file: unreadable too
+    store.reset();
+    why = std::string("reading failed: ") + e.what();
+  }
   if (!store) {
+    // The player is never told (the next file is tried); whoever looks into a lost save is.
+    if (*why == kNoFile)
+      Log::Info("save: {} is not there; trying the next file", path.string());
+    else
+      Log::Warn("save: {} is unreadable ({}); trying the next file", path.string(), *why);
     localLoadSucceeded_ = false;
     return false;
   }
@@ -184,11 +231,27 @@ void TankPrefs::Save() {
   data_.Set("lastSaved", GameClock::Now().ToGeneralString());
   const auto& keys = SaveSettings::Get().keys;
   if (!keys.Valid()) return;  // never write a file that this build could not read back
+  const std::string bytes = SaveCodec::EncodeFile(data_, keys);
   const bool primary = nextSaveLocation_ == SaveLocation::Primary;
   const fs::path path = primary ? SavePath() : SavePathAlt();
-  if (!WriteFileDurably(path, SaveCodec::EncodeFile(data_, keys))) return;
-  MakeNewerThan(path, primary ? SavePathAlt() : SavePath());
-  nextSaveLocation_ = primary ? SaveLocation::Secondary : SaveLocation::Primary;
+  const fs::path other = primary ? SavePathAlt() : SavePath();
+  const int error = WriteFileDurably(path, bytes);
+  if (error == 0) {
+    MakeNewerThan(path, other);
+    nextSaveLocation_ = primary ? SaveLocation::Secondary : SaveLocation::Primary;
+    return;
+  }
+  // This location cannot take the save (a directory in its place, a read-only folder, a full
+  // disk): the other file is the newer one after this, so the progress is kept there. Writing
+  // goes through a temporary file, so the other file is never left half-written.
+  Log::Warn("save: cannot write {} ({}); saving to {} instead", path.string(), std::strerror(error), other.string());
+  const int otherError = WriteFileDurably(other, bytes);
+  if (otherError == 0) {
+    MakeNewerThan(other, path);
+    return;  // the next save tries the failing location again, then falls back again
+  }
+  Log::Warn("save: cannot write {} either ({}); the progress stays in memory until a save lands", other.string(),
+            std::strerror(otherError));
 }
 
 void TankPrefs::SaveAtEndOfFrame() {
@@ -217,7 +280,8 @@ void TankPrefs::CheckAndCreateLongtermBackup() {
     if (!(written + std::chrono::hours(24 * 5) < fs::file_time_type::clock::now())) return;
   }
   const auto& keys = SaveSettings::Get().keys;
-  if (keys.Valid()) WriteFileDurably(path, SaveCodec::EncodeFile(data_, keys));
+  if (keys.Valid() && WriteFileDurably(path, SaveCodec::EncodeFile(data_, keys)) != 0)
+    Log::Warn("save: cannot refresh the long-term backup {}", path.string());
 }
 
 bool TankPrefs::ConvertOldSaveFile() {

@@ -63,7 +63,7 @@ struct TimeManager::Exchange {
 
 std::array<uint8_t, TimeManager::kPacketSize> TimeManager::BuildRequest() {
   std::array<uint8_t, kPacketSize> request{};
-  request[0] = 0x3B;
+  request[0] = 0x23;  // leap 0, version 4, client: servers drop versions they do not speak (chrony: 5-7)
   return request;
 }
 

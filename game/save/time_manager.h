@@ -22,7 +22,7 @@ class TimeManager : public Component {
   static DateTime SyncedTime() { return syncedTime_; }
   static bool TimeSyncedFromNTP() { return timeSyncedFromNtp_; }
 
-  /// The request: all zero but the first byte, 0x3B (no leap warning, version 7, client).
+  /// The request: all zero but the first byte, 0x23 (no leap warning, version 4, client).
   static std::array<uint8_t, kPacketSize> BuildRequest();
   /// The time of a reply's transmit timestamp, half the round trip added.
   static DateTime TimeFromReply(const uint8_t* reply, int64_t roundTripTicks);

@@ -1,7 +1,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 
 #include <chrono>
 #include <thread>
@@ -23,6 +30,7 @@ void PutBigEndian(uint8_t* at, uint32_t v) {
 constexpr uint32_t kNtp2020 = 3786825600u;  // 2020-01-01 00:00:00 UTC, seconds since 1900
 
 /// A one-shot time server of our own on 127.0.0.1: answers one request with a fixed time.
+/// Like the common servers, it drops requests of a version it does not speak (only 1-4).
 struct TinyTimeServer {
   int fd = -1;
   int port = 0;
@@ -43,7 +51,8 @@ struct TinyTimeServer {
       sockaddr_in from{};
       socklen_t fromLen = sizeof from;
       requestSize = ::recvfrom(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
-      if (!answer || requestSize <= 0) return;
+      const int version = requestSize > 0 ? (request[0] >> 3) & 7 : 0;
+      if (!answer || requestSize <= 0 || version < 1 || version > 4) return;
       uint8_t reply[48]{};
       reply[0] = 0x24;
       PutBigEndian(reply + 40, kNtp2020);
@@ -75,7 +84,7 @@ TEST(TimeManagerTest, TickArithmeticOfAReply) {
   PutBigEndian(reply + 44, 0xFFFFFFFFu);  // the fraction is rounded down
   EXPECT_EQ(TimeManager::TimeFromReply(reply, 0).ticks, DateTime::FromCivil(2020, 1, 1, 0, 0, 1).ticks - 1);
   const auto request = TimeManager::BuildRequest();
-  EXPECT_EQ(request[0], 0x3B);
+  EXPECT_EQ(request[0], 0x23);  // version 4, client
   for (size_t i = 1; i < request.size(); ++i) EXPECT_EQ(request[i], 0);
 }
 
@@ -92,10 +101,94 @@ TEST(TimeManagerTest, AsksALocalServerOnceAndPublishesItsTime) {
   ASSERT_TRUE(RunUntil(driver, [] { return TimeManager::TimeSyncedFromNTP(); }, std::chrono::seconds(5)));
   EXPECT_EQ(TimeManager::Instance(), tm);
   EXPECT_EQ(server.requestSize, 48);
-  EXPECT_EQ(server.request[0], 0x3B);
+  EXPECT_EQ(server.request[0], 0x23);
   const DateTime expected = DateTime::FromCivil(2020, 1, 1, 0, 0, 0, 500);
   EXPECT_GE(TimeManager::SyncedTime(), expected);
   EXPECT_LT(TimeManager::SyncedTime().ticks, expected.ticks + DateTime::kTicksPerSecond);  // + half a round trip
+}
+
+/// chronyd serving its own clock on a free loopback port, when chrony is installed; it never
+/// touches the system clock (-x).
+struct LocalChrony {
+  pid_t pid = -1;
+  int port = 0;
+  std::string dir;
+
+  static int FreeUdpPort() {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+  }
+
+  LocalChrony() {
+    const char* exe = "/usr/sbin/chronyd";
+    if (::access(exe, X_OK) != 0) return;
+    char tmpl[] = "/tmp/vt-chrony-XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    port = FreeUdpPort();
+    const std::string conf = dir + "/chrony.conf";
+    FILE* f = std::fopen(conf.c_str(), "w");
+    std::fprintf(f, "port %d\nbindaddress 127.0.0.1\nallow 127.0.0.1\nlocal stratum 10\ncmdport 0\npidfile %s/pid\n",
+                 port, dir.c_str());
+    std::fclose(f);
+    pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      if (::geteuid() == 0)
+        ::execl(exe, exe, "-x", "-d", "-f", conf.c_str(), "-u", "root", static_cast<char*>(nullptr));
+      else
+        ::execl(exe, exe, "-x", "-d", "-f", conf.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~LocalChrony() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+  bool Started() const { return pid > 0; }
+};
+
+TEST(TimeManagerTest, SyncsFromAStandardTimeServer) {
+  LocalChrony chrony;
+  std::unique_ptr<TinyTimeServer> own;
+  int port = chrony.port;
+  if (!chrony.Started()) {
+    std::printf("[ SKIPPED  ] chrony is not installed: syncing from the test's own version-checking responder\n");
+    own = std::make_unique<TinyTimeServer>(true);
+    port = own->port;
+  }
+  // chronyd takes a moment to open its port: ask until it answers, as a player's restart would.
+  bool synced = false;
+  for (int attempt = 0; attempt < 20 && !synced; ++attempt) {
+    TimeManager::ResetForTests();
+    Application app;
+    HeadlessDriver driver(app);
+    auto* tm = Node::Create("Time")->AddComponent<TimeManager>();
+    tm->host = "127.0.0.1";
+    tm->port = port;
+    tm->timeoutMs = 250;
+    RunUntil(driver, [tm] { return tm->RequestFinished(); }, std::chrono::seconds(5));
+    synced = TimeManager::TimeSyncedFromNTP();
+  }
+  ASSERT_TRUE(synced);
+  if (chrony.Started()) {
+    // chronyd serves this machine's clock.
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    const DateTime expected = DateTime::FromCivil(1970, 1, 1, 0, 0, 0);
+    const int64_t seconds = (TimeManager::SyncedTime().ticks - expected.ticks) / DateTime::kTicksPerSecond;
+    EXPECT_NEAR(static_cast<double>(seconds), static_cast<double>(now.count()), 5.0);
+  }
 }
 
 TEST(TimeManagerTest, AnUnknownHostOrASilentServerLeavesTheTimeZero) {
