@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build play test bench sim server sanitize clean
+.PHONY: all deps configure build play test bench sim server sanitize soak fuzz clean
 
 all: build
 
@@ -31,6 +31,12 @@ sim: build
 
 server: build
 	$(BUILD)/apps/vantorra-server $(ARGS)
+
+# Matches of every mode back to back in one process; fails on a crash or on memory that keeps
+# growing. SOAK_MINUTES=30 for a long run.
+SOAK_MINUTES ?= 10
+soak: build
+	$(BUILD)/apps/vantorra-sim --soak-minutes $(SOAK_MINUTES) --data-dir $$(mktemp -d /tmp/vt-soak-XXXXXX)
 
 sanitize:
 	$(MAKE) test BUILD=build-sanitize TYPE=Sanitize

@@ -207,6 +207,65 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   return run;
 }
 
+// Resident memory of this process, from the kernel's own count.
+double RssMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+// Matches of every mode and level back to back in this one process for `minutes`, the
+// resident memory printed each minute. Fails when it grows more than 5 % past the level it
+// had once warmed up (the first fifth of the run, at least a minute): something is kept per
+// match that should not be.
+int Soak(double minutes, const std::string& tank, int tankIndex, int tankLevel, float seconds, const std::string& dataDir,
+         unsigned long long seed) {
+  using Clock = std::chrono::steady_clock;
+  const vt::GameMode modes[] = {vt::GameMode::Adventure, vt::GameMode::Classic, vt::GameMode::BossRush};
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(minutes * 60));
+  const double warmUpMinutes = std::max(1.0, minutes / 5);
+  double warmRss = 0, peakAfterWarmUp = 0;
+  int nextReport = 1, matches = 0;
+  std::printf("soak: %.0f minutes of adventure, classic and boss rush matches (%s), one process\n", minutes, tank.c_str());
+  std::printf("soak: minute 0 rss %.1f MB\n", RssMb());
+  std::fflush(stdout);
+  while (Clock::now() < end) {
+    const vt::GameMode mode = modes[matches % 3];
+    const int level = 1 + (matches / 3) % 5;
+    vt::Random::Seed(seed + static_cast<unsigned long long>(matches));
+    if (!RunMatch(mode, level, tankIndex, tankLevel, "scripted", seconds, dataDir, "", 0, "").ok) {
+      std::fprintf(stderr, "soak: match %d (%s, level %d) did not run\n", matches, ModeName(mode), level);
+      return 1;
+    }
+    ++matches;
+    const double elapsedMinutes = std::chrono::duration<double>(Clock::now() - start).count() / 60;
+    const double rss = RssMb();
+    if (elapsedMinutes >= warmUpMinutes) {
+      if (warmRss == 0) warmRss = rss;
+      peakAfterWarmUp = std::max(peakAfterWarmUp, rss);
+    }
+    while (elapsedMinutes >= nextReport) {
+      std::printf("soak: minute %d rss %.1f MB after %d matches\n", nextReport++, rss, matches);
+      std::fflush(stdout);
+    }
+  }
+  const double growth = warmRss > 0 ? (peakAfterWarmUp - warmRss) / warmRss * 100 : 0;
+  std::printf("soak: %d matches; rss %.1f MB once warm, at most %.1f MB after (%+.1f %%)\n", matches, warmRss,
+              peakAfterWarmUp, growth);
+  if (warmRss == 0) {
+    std::fprintf(stderr, "soak: the run ended before it warmed up; give it more minutes\n");
+    return 1;
+  }
+  if (growth > 5.0) {
+    std::fprintf(stderr, "soak: resident memory grew %.1f %% after warm-up (limit 5 %%)\n", growth);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,6 +291,9 @@ int main(int argc, char** argv) {
   cli.add_option("--at", at, "game seconds at which to take the screenshot")->needs(shot);
   cli.add_option("--report", report, "write the JSON report to a file, or - for stdout");
   cli.add_option("--record-audio", recordAudio, "write the first match's sound, as played, to a WAV file");
+  double soakMinutes = 0;
+  cli.add_option("--soak-minutes", soakMinutes,
+                 "play every mode and level back to back for this long, reporting memory each minute");
   CLI11_PARSE(cli, argc, argv);
 
   if (mode == "arena" || mode == "arena2v2") return NotAvailable("--mode " + mode);
@@ -250,6 +312,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantorra-sim: unknown tank %s\n", tank.c_str());
     return 1;
   }
+
+  if (soakMinutes > 0) return Soak(soakMinutes, tank, tankIndex, tankLevel, seconds, dataDir, seed);
 
   nlohmann::json out = {{"seed", seed}, {"matches", nlohmann::json::array()}};
   for (int m = 0; m < matches; ++m) {
