@@ -38,6 +38,11 @@ SOAK_MINUTES ?= 10
 soak: build
 	$(BUILD)/apps/vantorra-sim --soak-minutes $(SOAK_MINUTES) --data-dir $$(mktemp -d /tmp/vt-soak-XXXXXX)
 
+# libFuzzer targets under fuzz/ (clang), each for FUZZ_SECONDS over its seed corpus.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
+
 sanitize:
 	$(MAKE) test BUILD=build-sanitize TYPE=Sanitize
 

@@ -2,6 +2,9 @@
 #   vt_module(NAME engine_core DEPS ... [PRIVATE_DEPS ...])
 # Sources are the folder's .cpp files; a folder with none yet is an interface library.
 set(VT_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+if(VT_FUZZ)
+  set(VT_WARNINGS -Wall)  # another compiler's warnings must not stop a fuzzing build
+endif()
 
 function(vt_module)
   cmake_parse_arguments(M "" "NAME" "DEPS;PRIVATE_DEPS" ${ARGN})

@@ -488,6 +488,13 @@ void BackendServer::SetVerifier(std::unique_ptr<IdentityVerifier> verifier) {
   impl_->verifier = std::move(verifier);
 }
 
+std::string BackendServer::AnswerBytes(std::string_view bytes) {
+  Impl* raw = impl_.get();
+  return ServeBytes(
+      bytes, raw->Limits(), [raw](const HttpRequest& req, HttpResponse& res) { raw->Serve(req, res); },
+      [raw](HttpResponse& res) { raw->ErrorBody(res); });
+}
+
 int SeedBotChallenges(Storage& storage, const ServerSettings& s, int perTank) {
   if (perTank <= 0 || s.tankIds.empty()) return 0;
   int64_t wanted = perTank * static_cast<int64_t>(s.tankIds.size());

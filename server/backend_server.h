@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "server/server_settings.h"
 
@@ -33,6 +34,9 @@ class BackendServer {
   Storage& GetStorage();
   /// Replaces the default first-use verifier (a real platform check, tests).
   void SetVerifier(std::unique_ptr<IdentityVerifier> verifier);
+  /// Runs raw request bytes through the parsing, limits and routes a connection uses and
+  /// returns the raw answers, without a socket (fuzzing).
+  std::string AnswerBytes(std::string_view bytes);
 
   struct Impl;
 
