@@ -2,13 +2,20 @@
 // operations on its own strand, so a slow or idle client costs a socket, not a thread.
 #include "server/http_server.h"
 
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cstring>
@@ -107,7 +114,7 @@ HttpResponse ErrorAnswer(int status, const HttpErrorBody& errorBody) {
 }  // namespace
 
 struct HttpServer::Impl {
-  // Destroyed in reverse: the workers are joined first (Drain), then the io_context goes
+  // Destroyed in reverse: the workers are joined first (Drain), then the io_contexts go
   // with every pending operation's connection, while the registry and TLS context those
   // connections touch on their way out still exist.
   HttpLimits limits;
@@ -128,8 +135,12 @@ struct HttpServer::Impl {
   std::unordered_set<ConnectionBase*> connections;
   std::condition_variable allClosed;
 
-  net::io_context ioc;
-  tcp::acceptor acceptor{ioc};
+  // One event loop per worker, each run by its own thread, and every connection on one of
+  // them for its whole life: no locks between workers, no thread hand-offs mid-request.
+  std::vector<std::unique_ptr<net::io_context>> loops;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> keepRunning;
+  std::optional<tcp::acceptor> acceptor;
+  size_t nextLoop = 0;
   std::vector<std::thread> workers;
 
   ~Impl() { Drain(); }
@@ -206,6 +217,7 @@ class HttpServer::Impl::Connection final : public HttpServer::Impl::ConnectionBa
       self->idle_ = false;
       if (ec) return self->Close();
       self->buffer_.commit(n);
+      self->AckAtOnce();
       self->ReadRequest();
     });
   }
@@ -256,6 +268,14 @@ class HttpServer::Impl::Connection final : public HttpServer::Impl::ConnectionBa
     });
   }
 
+  // A client that sends headers and body in two writes holds the body back (Nagle) until the
+  // headers are acknowledged, and Linux delays that acknowledgement up to 40 ms on a kept-alive
+  // connection: acknowledge a request's first bytes at once.
+  void AckAtOnce() {
+    int one = 1;
+    ::setsockopt(Lowest(stream_).socket().native_handle(), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+  }
+
   void Close() {
     beast::error_code ignored;
     Lowest(stream_).socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -274,8 +294,9 @@ class HttpServer::Impl::Connection final : public HttpServer::Impl::ConnectionBa
 };
 
 void HttpServer::Impl::Accept() {
-  acceptor.async_accept(net::make_strand(ioc), [self = this](beast::error_code ec, tcp::socket socket) {
-    if (ec == net::error::operation_aborted || !self->acceptor.is_open()) return;
+  auto& loop = *loops[nextLoop++ % loops.size()];
+  acceptor->async_accept(loop, [self = this](beast::error_code ec, tcp::socket socket) {
+    if (ec == net::error::operation_aborted || !self->acceptor->is_open()) return;
     if (!ec) {
       socket.set_option(tcp::no_delay(true), ec);
       if (++self->open > self->limits.maxConnections) {
@@ -294,16 +315,17 @@ void HttpServer::Impl::Accept() {
 void HttpServer::Impl::Drain() {
   std::call_once(drained, [this] {
     draining = true;
-    net::post(acceptor.get_executor(), [this] {
-      beast::error_code ignored;
-      acceptor.close(ignored);
-    });
+    if (acceptor)
+      net::post(acceptor->get_executor(), [this] {
+        beast::error_code ignored;
+        acceptor->close(ignored);
+      });
     {
       std::unique_lock lock(connectionsMutex);
       for (auto* c : connections) c->CloseIfIdle();
       allClosed.wait_for(lock, limits.drainTime, [&] { return connections.empty(); });
     }
-    ioc.stop();
+    for (auto& loop : loops) loop->stop();
     for (auto& t : workers)
       if (t.joinable()) t.join();
   });
@@ -337,19 +359,24 @@ std::unique_ptr<HttpServer> HttpServer::Start(const std::string& host, int port,
   auto address = net::ip::make_address(host, ec);
   if (ec) return fail("cannot listen on " + host + ": not an IP address");
   tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-  impl->acceptor.open(endpoint.protocol(), ec);
+  const int n = limits.workers < 1 ? 1 : limits.workers;
+  for (int i = 0; i < n; ++i) {
+    impl->loops.push_back(std::make_unique<net::io_context>(1));
+    impl->keepRunning.push_back(net::make_work_guard(*impl->loops.back()));
+  }
+  impl->acceptor.emplace(*impl->loops[0]);
+  impl->acceptor->open(endpoint.protocol(), ec);
   // SO_REUSEADDR only lets a restarted server bind over its old connections in TIME_WAIT;
   // without SO_REUSEPORT a second live server on the port fails to bind.
-  if (!ec) impl->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-  if (!ec) impl->acceptor.bind(endpoint, ec);
+  if (!ec) impl->acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) impl->acceptor->bind(endpoint, ec);
   if (ec == net::error::address_in_use)
     return fail("port " + std::to_string(port) + " on " + host + " is already in use by another program");
-  if (!ec) impl->acceptor.listen(net::socket_base::max_listen_connections, ec);
+  if (!ec) impl->acceptor->listen(net::socket_base::max_listen_connections, ec);
   if (ec) return fail("cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message());
-  impl->port = impl->acceptor.local_endpoint().port();
+  impl->port = impl->acceptor->local_endpoint().port();
   impl->Accept();
-  int n = limits.workers < 1 ? 1 : limits.workers;
-  for (int i = 0; i < n; ++i) impl->workers.emplace_back([raw = impl.get()] { raw->ioc.run(); });
+  for (auto& loop : impl->loops) impl->workers.emplace_back([l = loop.get()] { l->run(); });
   return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
 }
 

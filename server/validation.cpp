@@ -32,6 +32,21 @@ bool IsNonAsciiLetterOrDigit(char32_t cp) {
   };
   static constexpr Range kRefused[] = {
       {0x02B0, 0x036F},   // modifier letters, combining marks
+      {0x0600, 0x0605},   // Arabic number signs (format characters)
+      {0x061C, 0x061C},   // Arabic letter mark (bidi)
+      {0x06DD, 0x06DD},   // Arabic end of ayah
+      {0x070F, 0x070F},   // Syriac abbreviation mark
+      {0x08E2, 0x08E2},   // Arabic disputed end of ayah
+      {0x115F, 0x1160},   // Hangul choseong and jungseong fillers (blank)
+      {0x17B4, 0x17B5},   // Khmer inherent vowels (invisible)
+      {0x180B, 0x180F},   // Mongolian variation selectors and vowel separator
+      {0x3164, 0x3164},   // Hangul filler (blank)
+      {0xFFA0, 0xFFA0},   // half-width Hangul filler (blank)
+      {0x110BD, 0x110BD}, // Kaithi number sign
+      {0x110CD, 0x110CD},
+      {0x13430, 0x1343F}, // Egyptian hieroglyph format controls
+      {0x1BCA0, 0x1BCA3}, // shorthand format controls
+      {0x1D173, 0x1D17A}, // musical symbol format controls
       {0x2000, 0x2BFF},   // punctuation, symbols, arrows, box drawing, dingbats
       {0x2E00, 0x2E7F},   // supplemental punctuation
       {0x3000, 0x303F},   // CJK symbols and punctuation
@@ -51,6 +66,21 @@ bool IsNonAsciiLetterOrDigit(char32_t cp) {
   return true;
 }
 
+// Marks that only decorate the letter before them: a name of nothing else shows nothing.
+bool IsCombiningMark(char32_t cp) {
+  struct Range {
+    char32_t lo, hi;
+  };
+  static constexpr Range kMarks[] = {
+      {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F},
+      {0x0670, 0x0670}, {0x06D6, 0x06ED}, {0x0900, 0x0903}, {0x093A, 0x094F}, {0x0E31, 0x0E3A},
+      {0x0E47, 0x0E4E}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x20D0, 0x20FF}, {0xFE20, 0xFE2F},
+  };
+  for (const auto& r : kMarks)
+    if (cp >= r.lo && cp <= r.hi) return true;
+  return false;
+}
+
 bool IsAsciiIdChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
          c == '-';
@@ -60,13 +90,15 @@ bool IsAsciiIdChar(char c) {
 
 bool IsValidDisplayName(std::string_view s, int minLength, int maxLength) {
   int count = 0;
+  bool visible = false;
   for (size_t i = 0; i < s.size();) {
     char32_t cp = 0;
     if (!NextCodePoint(s, i, cp)) return false;
     bool ok = cp < 0x80 ? IsAsciiIdChar(static_cast<char>(cp)) : IsNonAsciiLetterOrDigit(cp);
     if (!ok || ++count > maxLength) return false;
+    visible = visible || !IsCombiningMark(cp);
   }
-  return count >= minLength;
+  return count >= minLength && visible;
 }
 
 bool IsPlainId(std::string_view text, size_t maxLength) {

@@ -14,6 +14,17 @@ TEST(DisplayNames, LettersOfAnyScriptDigitsAndThreeMarksOnly) {
       {"x');--", false},       {"<b>", false},       {"tank😀", false},         {"a\tb", false},
       {"\xff\xfe", false},     {"\xc3\x28", false},  {"\xed\xa0\x80", false},   {"×÷", false},
       {"ok\xe2\x80\x8b", false},  // zero-width space
+      // Blank fillers and format or bidi controls: invisible, or reorder what follows.
+      {"\xe3\x85\xa4", false},        // U+3164 Hangul filler
+      {"\xe1\x85\x9f", false},        // U+115F Hangul choseong filler
+      {"\xef\xbe\xa0", false},        // U+FFA0 half-width Hangul filler
+      {"ab\xd8\x9c", false},           // U+061C Arabic letter mark
+      {"ab\xe1\xa0\x8e", false},      // U+180E Mongolian vowel separator
+      {"\xd8\x80" "12", false},        // U+0600 Arabic number sign
+      {"a\xe2\x80\xae" "b", false},   // U+202E right-to-left override
+      {"\xd9\x8b\xd9\x8b", false},   // combining marks with nothing to sit on
+      {"\xd8\xa8\xd9\x8e", true},    // a letter with its mark: بَ
+      {"\xed\x95\x9c\xea\xb8\x80", true},  // 한글
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidDisplayName(c.name, 1, 32), c.ok) << c.name;
   EXPECT_TRUE(IsValidDisplayName("ÄÄÄÄ", 1, 4));   // counted in characters, not bytes
