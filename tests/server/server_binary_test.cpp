@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -19,7 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One vantorra-server process with its output collected.
+// One vantorra-server process; a thread collects its output all along, as a terminal would
+// (a pipe left unread fills up and stalls the server's logging, and with it the server).
 class ServerProcess {
  public:
   ServerProcess(const std::filesystem::path& exe, const std::vector<std::string>& args) {
@@ -39,16 +41,14 @@ class ServerProcess {
     }
     close(out[1]);
     close(err[1]);
-    out_ = out[0];
-    err_ = err[0];
+    reader_ = std::thread([this, o = out[0], e = err[0]] { Collect(o, e); });
   }
   ~ServerProcess() {
     if (pid_ > 0 && !exited_) {
       kill(pid_, SIGKILL);
       Wait(std::chrono::seconds(5));
     }
-    if (out_ >= 0) close(out_);
-    if (err_ >= 0) close(err_);
+    if (reader_.joinable()) reader_.join();
   }
 
   /// The port from the ready line, or 0 when none came within the time.
@@ -56,10 +56,14 @@ class ServerProcess {
     const std::string ready = "listening on 127.0.0.1:";
     auto end = Clock::now() + within;
     while (Clock::now() < end) {
-      auto at = stdout_.find(ready);
-      if (at != std::string::npos && stdout_.find('\n', at) != std::string::npos)
-        return std::atoi(stdout_.c_str() + at + ready.size());
-      if (!Pump(100)) break;
+      {
+        std::lock_guard lock(mutex_);
+        auto at = stdout_.find(ready);
+        if (at != std::string::npos && stdout_.find('\n', at) != std::string::npos)
+          return std::atoi(stdout_.c_str() + at + ready.size());
+        if (closed_) return 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return 0;
   }
@@ -71,42 +75,49 @@ class ServerProcess {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
-        while (Pump(0)) {
-        }
+        if (reader_.joinable()) reader_.join();  // the rest of its output
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
-      Pump(20);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return -1;
   }
 
   void Signal(int sig) { kill(pid_, sig); }
-  const std::string& Stderr() const { return stderr_; }
+  std::string Stderr() {
+    std::lock_guard lock(mutex_);
+    return stderr_;
+  }
 
  private:
-  // Reads what is there; false once both pipes are at their end.
-  bool Pump(int timeoutMs) {
-    pollfd p[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-    if (poll(p, 2, timeoutMs) <= 0) return !(p[0].revents & POLLHUP && p[1].revents & POLLHUP);
-    bool open = false;
-    for (int i = 0; i < 2; ++i) {
-      if (!(p[i].revents & (POLLIN | POLLHUP))) {
-        open = true;
-        continue;
-      }
-      char buf[4096];
-      ssize_t n = read(p[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        (i == 0 ? stdout_ : stderr_).append(buf, static_cast<size_t>(n));
-        open = true;
+  void Collect(int out, int err) {
+    pollfd p[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+    int open = 2;
+    while (open > 0) {
+      if (poll(p, 2, 200) <= 0) continue;
+      for (int i = 0; i < 2; ++i) {
+        if (p[i].fd < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char buf[8192];
+        ssize_t n = read(p[i].fd, buf, sizeof buf);
+        if (n > 0) {
+          std::lock_guard lock(mutex_);
+          (i == 0 ? stdout_ : stderr_).append(buf, static_cast<size_t>(n));
+        } else {
+          close(p[i].fd);
+          p[i].fd = -1;
+          --open;
+        }
       }
     }
-    return open;
+    std::lock_guard lock(mutex_);
+    closed_ = true;
   }
 
   pid_t pid_ = -1;
-  int out_ = -1, err_ = -1;
   bool exited_ = false;
+  std::thread reader_;
+  std::mutex mutex_;
+  bool closed_ = false;
   std::string stdout_, stderr_;
 };
 
@@ -169,10 +180,14 @@ TEST_F(ServerBinary, SigtermUnderLoadAnswersEveryRequestItAccepted) {
       httplib::Client c("127.0.0.1", port);
       c.set_keep_alive(true);
       c.set_read_timeout(10);
+      c.set_connection_timeout(10);
       auto signIn = c.Post("/api/vtr/connectWithGooglePlayGames",
                            nlohmann::json{{"playerId", "p" + std::to_string(i)}, {"authCode", "s" + std::to_string(i)}}.dump(),
                            "application/json");
-      if (!signIn || signIn->status != 200) return;
+      if (!signIn || signIn->status != 200) {
+        ADD_FAILURE() << "sign-in " << i << ": " << (signIn ? std::to_string(signIn->status) + " " + signIn->body : httplib::to_string(signIn.error()));
+        return;
+      }
       auto token = nlohmann::json::parse(signIn->body)["sessionToken"];
       std::string save = nlohmann::json{{"token", token}, {"saveData", "QUJD"}}.dump();
       ++started;
@@ -185,7 +200,7 @@ TEST_F(ServerBinary, SigtermUnderLoadAnswersEveryRequestItAccepted) {
         if (r->status == 200) ++answered;
       }
     });
-  auto until = Clock::now() + std::chrono::seconds(5);
+  auto until = Clock::now() + std::chrono::seconds(20);
   while (started < 32 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   server.Signal(SIGTERM);
@@ -193,11 +208,12 @@ TEST_F(ServerBinary, SigtermUnderLoadAnswersEveryRequestItAccepted) {
   stop = true;
   for (auto& t : clients) t.join();
   EXPECT_EQ(code, 0) << server.Stderr().substr(0, 2000);
-  EXPECT_EQ(started, 32);
+  EXPECT_EQ(started, 32) << server.Stderr().substr(0, 3000);
   EXPECT_GT(answered, 100);
   // Every request the server logged as answered reached its client whole.
   int logged = 0;
-  for (size_t at = 0; (at = server.Stderr().find("backend: POST /api/vtr/postSaveGame 200", at)) != std::string::npos; ++at)
+  const std::string log = server.Stderr();
+  for (size_t at = 0; (at = log.find("backend: POST /api/vtr/postSaveGame 200", at)) != std::string::npos; ++at)
     ++logged;
   EXPECT_EQ(logged, answered.load());
 }
