@@ -129,6 +129,8 @@ struct HttpServer::Impl {
   // Live connections, so a drain can close the idle ones; each closes itself otherwise.
   struct ConnectionBase {
     virtual ~ConnectionBase() = default;
+    /// A reference that keeps the connection alive, or none when it is already going.
+    virtual std::shared_ptr<void> Keep() = 0;
     virtual void CloseIfIdle() = 0;
   };
   std::mutex connectionsMutex;
@@ -180,10 +182,10 @@ class HttpServer::Impl::Connection final : public HttpServer::Impl::ConnectionBa
     net::dispatch(stream_.get_executor(), [self = this->shared_from_this()] { self->Begin(); });
   }
 
+  std::shared_ptr<void> Keep() override { return this->weak_from_this().lock(); }
+
   void CloseIfIdle() override {
-    auto self = this->weak_from_this().lock();
-    if (!self) return;  // already on its way out
-    net::post(stream_.get_executor(), [self] {
+    net::post(stream_.get_executor(), [self = this->shared_from_this()] {
       if (self->idle_) Lowest(self->stream_).cancel();
     });
   }
@@ -320,9 +322,18 @@ void HttpServer::Impl::Drain() {
         beast::error_code ignored;
         acceptor->close(ignored);
       });
+    // Held while they are told, so none goes mid-way; told without the lock, as a connection
+    // that ends takes it on its way out.
+    std::vector<std::pair<ConnectionBase*, std::shared_ptr<void>>> live;
+    {
+      std::lock_guard lock(connectionsMutex);
+      for (auto* c : connections)
+        if (auto keep = c->Keep()) live.emplace_back(c, std::move(keep));
+    }
+    for (auto& [c, keep] : live) c->CloseIfIdle();
+    live.clear();
     {
       std::unique_lock lock(connectionsMutex);
-      for (auto* c : connections) c->CloseIfIdle();
       allClosed.wait_for(lock, limits.drainTime, [&] { return connections.empty(); });
     }
     for (auto& loop : loops) loop->stop();

@@ -214,31 +214,71 @@ TEST_F(Connections, AThousandIdleKeptAliveConnectionsCostTheActiveClientsNothing
     ASSERT_FALSE(ReadAnswer(fd, 2000ms).empty()) << "connection " << i;
     idle.push_back(fd);
   }
-  // 64 players signed in, each on a kept-alive connection asking for challenges.
-  std::vector<std::vector<double>> ms(64);
-  std::atomic<int> errors{0};
-  std::vector<std::thread> clients;
-  for (int i = 0; i < 64; ++i)
-    clients.emplace_back([&, i] {
-      httplib::Client c("127.0.0.1", port);
-      c.set_keep_alive(true);
-      c.set_read_timeout(5);
+  // 64 players signed in, each on a kept-alive connection asking for challenges as fast as
+  // answers come, all driven from one thread (as a load generator does) so the measure is the
+  // server's, not this process's 64 threads fighting for the processor.
+  struct Active {
+    int fd = -1;
+    std::string request, in;
+    Clock::time_point sent;
+  };
+  std::vector<Active> active(64);
+  {
+    httplib::Client c("127.0.0.1", port);
+    for (size_t i = 0; i < active.size(); ++i) {
       auto signIn = c.Post("/api/vtr/connectWithGooglePlayGames",
                            json{{"playerId", "p" + std::to_string(i)}, {"authCode", "secret" + std::to_string(i)}}.dump(),
                            "application/json");
-      if (!signIn || signIn->status != 200) return void(++errors);
+      ASSERT_TRUE(signIn && signIn->status == 200) << i;
       std::string body = json{{"token", json::parse(signIn->body)["sessionToken"]}, {"rating", 10 * i}}.dump();
-      auto end = Clock::now() + 3s;
-      while (Clock::now() < end) {
-        auto t0 = Clock::now();
-        auto r = c.Post("/api/vtr/challenge", body, "application/json");
-        if (!r || r->status != 200) ++errors;
-        ms[static_cast<size_t>(i)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-      }
-    });
-  for (auto& t : clients) t.join();
+      active[i].request = "POST /api/vtr/challenge HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+      active[i].fd = Connect(port);
+      ASSERT_GE(active[i].fd, 0);
+    }
+  }
   std::vector<double> all;
-  for (auto& v : ms) all.insert(all.end(), v.begin(), v.end());
+  int errors = 0;
+  for (auto& a : active) {
+    a.sent = Clock::now();
+    SendAll(a.fd, a.request);
+  }
+  const auto end = Clock::now() + 3s;
+  std::vector<pollfd> polls(active.size());
+  while (Clock::now() < end) {
+    for (size_t i = 0; i < active.size(); ++i) polls[i] = {active[i].fd, POLLIN, 0};
+    if (poll(polls.data(), polls.size(), 100) <= 0) continue;
+    for (size_t i = 0; i < active.size(); ++i) {
+      if (!(polls[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      auto& a = active[i];
+      char buf[8192];
+      ssize_t n = recv(a.fd, buf, sizeof buf, 0);
+      if (n <= 0) {
+        ++errors;
+        close(a.fd);
+        a.fd = Connect(port);
+        a.in.clear();
+        a.sent = Clock::now();
+        SendAll(a.fd, a.request);
+        continue;
+      }
+      a.in.append(buf, static_cast<size_t>(n));
+      auto head = a.in.find("\r\n\r\n");
+      auto cl = a.in.find("Content-Length: ");
+      if (head == std::string::npos || cl == std::string::npos) continue;
+      if (a.in.size() < head + 4 + std::stoul(a.in.substr(cl + 16))) continue;
+      all.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a.sent).count());
+      if (a.in.rfind("HTTP/1.1 200", 0) != 0 || a.in.find("{\"error\":0,") == std::string::npos) ++errors;
+      if (a.in.find("Connection: close") != std::string::npos) {  // its request cap: a new connection
+        close(a.fd);
+        a.fd = Connect(port);
+      }
+      a.in.clear();
+      a.sent = Clock::now();
+      SendAll(a.fd, a.request);
+    }
+  }
+  for (auto& a : active) close(a.fd);
   EXPECT_EQ(errors, 0);
   EXPECT_GT(all.size(), 1000u);
   EXPECT_LT(Percentile(all, 0.99), 50.0) << all.size() << " requests";
