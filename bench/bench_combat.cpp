@@ -40,6 +40,7 @@ struct BenchMatch : CombatMatch {
   EnemyTank type;
   Node* node = nullptr;
   MatchState state;
+  MatchContext context;
   GameMode Mode() const override { return GameMode::Adventure; }
   const Level& CurrentLevel() const override { return level; }
   Vehicle* PlayerVehicle() const override { return player; }
@@ -52,6 +53,7 @@ struct BenchMatch : CombatMatch {
   void FollowWithCamera(Node*) override {}
   MatchState& State() override { return state; }
   const MatchState& State() const override { return state; }
+  const MatchContext& Context() const override { return context; }
   void ScoreAdded(int) override {}
   void AnimateGameCoins(int, Node*) override {}
 };
@@ -83,6 +85,7 @@ struct Scene {
   Physics2D physics{app};
   BenchMatch match;
   BulletSystem* bullets = nullptr;
+  std::shared_ptr<Variables> vars;
   std::vector<Weapon*> guns;
   BulletDefinition shell, gun;
   Vehicle* player = nullptr;
@@ -92,13 +95,15 @@ struct Scene {
     Paths::SetPersistent(std::filesystem::temp_directory_path() / "vt_bench_combat");
     app.GetWorld().CreateScene("Bench");
     physics.SetGravity({0, -6.93f});
-    Variables::SetInstance(std::make_shared<Variables>(Variables::LoadFromAssets()));
+    vars = std::make_shared<Variables>(Variables::LoadFromAssets());
+    Variables::SetInstance(vars);
     Node* g = Node::Create("Ground");
     g->SetLayer(LayerMask::NameToLayer("Ground"));
     g->SetPosition({50, -1, 0});
     g->AddComponent<BoxCollider2D>()->SetSize({400, 2});
     match.node = Node::Create("Match");
     bullets = match.node->AddComponent<BulletSystem>();
+    match.context = {vars.get(), &physics, bullets, nullptr};
     match.node->AddComponent<VehicleDestruction>()->match = &match;
     shell.type = BulletType::Cannon;
     shell.bulletTemplate = "bullets/cannonShell";

@@ -25,6 +25,8 @@ class Rigidbody2D : public Component {
   RigidbodyType2D BodyType() const { return type_; }
   void SetBodyType(RigidbodyType2D type);
   bool IsKinematic() const { return type_ == RigidbodyType2D::Kinematic; }
+  /// The physics world this body simulates in; null while disabled.
+  Physics2D* World() const { return world_; }
   bool IsDynamic() const { return type_ == RigidbodyType2D::Dynamic; }
 
   /// Mass in kg (default 1). With auto mass the colliders' densities decide it instead.

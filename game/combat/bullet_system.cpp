@@ -68,7 +68,7 @@ void BulletSystem::Setup(CombatMatch* m, std::vector<const BulletDefinition*> de
   for (size_t i = 0; i < bulletDefs.size(); ++i) {
     bulletCache[i].reserve(static_cast<size_t>(perIndex) * 3);
     if (!bulletDefs[i] || !IsProjectile(bulletDefs[i]->type)) continue;
-    for (int k = 0; k < perIndex; ++k) bulletCache[i].push_back(NewBullet(bulletDefs[i], bulletCacheParent));
+    for (int k = 0; k < perIndex; ++k) bulletCache[i].push_back(NewBullet(bulletDefs[i], bulletCacheParent, &Config()));
   }
   for (int i = 0; i < 64; ++i) {
     records_.push_back(std::make_unique<Bullet>());
@@ -76,9 +76,16 @@ void BulletSystem::Setup(CombatMatch* m, std::vector<const BulletDefinition*> de
   }
 }
 
-BulletObject BulletSystem::NewBullet(const BulletDefinition* def, Node* parent) {
+const Variables& BulletSystem::Config() const {
+  static const Variables defaults;
+  return match && match->Context().config ? *match->Context().config : defaults;
+}
+Physics2D* BulletSystem::Physics() const { return match ? match->Context().physics : nullptr; }
+
+BulletObject BulletSystem::NewBullet(const BulletDefinition* def, Node* parent, const Variables* config) {
   if (!def || !IsProjectile(def->type)) return {};
-  const Variables& vars = Variables::instance();
+  static const Variables none;
+  const Variables& vars = config ? *config : none;
   BulletObject o;
   Node* b = CombatTemplates::Instantiate(def->bulletTemplate, parent);
   if (!b) return {};
@@ -96,7 +103,7 @@ BulletObject BulletSystem::GetBullet(int index) {
   if (bulletCache.empty() || index < 0 || index >= static_cast<int>(bulletCache.size())) return {};
   auto& pool = bulletCache[static_cast<size_t>(index)];
   if (pool.empty())
-    for (int k = 0; k < kPoolRefill; ++k) pool.push_back(NewBullet(bulletDefs[static_cast<size_t>(index)], bulletCacheParent));
+    for (int k = 0; k < kPoolRefill; ++k) pool.push_back(NewBullet(bulletDefs[static_cast<size_t>(index)], bulletCacheParent, &Config()));
   if (pool.empty()) return {};
   BulletObject o = pool.front();
   pool.erase(pool.begin());
@@ -293,7 +300,7 @@ void BulletSystem::BulletExplosion(bool hitGround, bool spawnParticles, bool dra
     ReleaseRecord(bullet);
     return;
   }
-  const Variables& vars = Variables::instance();
+  const Variables& vars = Config();
   const BulletDefinition& def = *bullet->definition;
   Bullet b = *bullet;  // the record may go back to its pool below; the blast works on a copy
   Vec3 pos3 = b.transform->Position();
@@ -322,7 +329,7 @@ void BulletSystem::BulletExplosion(bool hitGround, bool spawnParticles, bool dra
   // 5. Push everything in the circle once per vehicle.
   blastVehicles_.clear();
   blastColliders_.clear();
-  if (Physics2D* physics = Physics2D::Current()) {
+  if (Physics2D* physics = Physics()) {
     physics->OverlapCircle(pos, def.damageRange / 2, mask, overlap_);
     for (Collider2D* c : overlap_) {
       Vehicle* v = c->GetNode()->GetComponentInParent<Vehicle>();
@@ -359,7 +366,7 @@ void BulletSystem::ApplyDamage(Vehicle& v, float damage, bool allowForceField, V
 }
 
 float BulletSystem::DoDamage(const Bullet& b, Vehicle& tank, bool fullHit) const {
-  const Variables& vars = Variables::instance();
+  const Variables& vars = Config();
   const BulletDefinition& def = *b.definition;
   Vec2 bp = b.transform ? XY(b.transform->Position()) : Vec2{};
   Vec2 tp = XY(tank.GetNode()->Position());
@@ -415,7 +422,7 @@ void BulletSystem::ShowIndicator(const Bullet& b, bool blastWave) {
 }
 
 void BulletSystem::StepIndicators(float dt) {
-  const Variables& vars = Variables::instance();
+  const Variables& vars = Config();
   float T = vars.damageRangeSpriteTime > 0 ? vars.damageRangeSpriteTime : 0.01f;
   for (size_t i = 0; i < indicators_.size();) {
     Timer& t = indicators_[i];
@@ -521,7 +528,7 @@ void BulletSystem::Update() {
 
 float BulletSystem::Ballistic(const BulletDefinition& def, Vec2 p, Vec2 v, float g, int steps, int mask, bool& hit) const {
   hit = false;
-  Physics2D* physics = Physics2D::Current();
+  Physics2D* physics = Physics();
   if (!physics) return 0;
   float dt = Time::fixedDeltaTime;
   (void)def;
@@ -540,7 +547,7 @@ float BulletSystem::Ballistic(const BulletDefinition& def, Vec2 p, Vec2 v, float
 float BulletSystem::PredictTrajectory(const BulletDefinition& def, Vec3 start3, Vec3 direction3, int mask, Vehicle* target) {
   if (!target && match) target = match->PlayerVehicle();
   if (!target) return FLT_MAX;
-  Physics2D* physics = Physics2D::Current();
+  Physics2D* physics = Physics();
   if (!physics) return FLT_MAX;
   Vec2 start = XY(start3), dir = XY(direction3);
   float tx = target->GetNode()->Position().x;
@@ -567,7 +574,7 @@ float BulletSystem::PredictTrajectory(const BulletDefinition& def, Vec3 start3, 
     case BulletType::Cannon:
     case BulletType::Grenade:
     case BulletType::Missile: {
-      float gravity = match ? match->CurrentLevel().gravity : Variables::instance().gravity();
+      float gravity = match ? match->CurrentLevel().gravity : 0.f;
       float g = def.bulletGravityScale * gravity;
       Vec2 v = dir * def.speed;
       bool hit = false;

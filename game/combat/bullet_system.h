@@ -14,6 +14,7 @@ namespace vt {
 
 class CombatMatch;
 class Collider2D;
+class Physics2D;
 class Vehicle;
 class Variables;
 
@@ -45,7 +46,8 @@ class BulletSystem : public Component {
   void Setup(CombatMatch* match, std::vector<const BulletDefinition*> defs, Node* cacheParent, int perIndex = kPoolStart);
 
   /// A fresh switched-off set for projectile types (Cannon, Grenade, Missile, Laser); empty otherwise.
-  static BulletObject NewBullet(const BulletDefinition* definition, Node* parent);
+  /// `config` names the default effects (null: only the definition's own).
+  static BulletObject NewBullet(const BulletDefinition* definition, Node* parent, const Variables* config);
   /// A set from pool `index`, refilling an empty pool; empty out of range.
   BulletObject GetBullet(int index);
   /// A set from the pool of that weapon's bullet index.
@@ -87,6 +89,9 @@ class BulletSystem : public Component {
   void Update() override;
 
  private:
+  /// The match's configuration (built-in defaults before the match is set) and physics world.
+  const Variables& Config() const;
+  Physics2D* Physics() const;
   struct Timer {
     enum Kind { ReturnBullet, DelayedExplosion, EffectOff, Indicator } kind;
     double at = 0;

@@ -3,6 +3,7 @@
 #include "game/core/enums.h"
 #include "game/combat/match_state.h"
 #include "game/data/records.h"
+#include "game/vehicles/match_context.h"
 
 namespace vt {
 
@@ -20,6 +21,8 @@ class CombatMatch {
   /// The level being played (the arena level in the arena modes): hat type, gravity, coins per score.
   virtual const Level& CurrentLevel() const = 0;
   virtual bool IsLowEndDevice() const { return false; }
+  /// The configuration, physics world, bullets and player account of the match.
+  virtual const MatchContext& Context() const = 0;
 
   // ---- Who fights ----
   virtual Vehicle* PlayerVehicle() const = 0;

@@ -18,7 +18,7 @@
 #include "game/combat/pickups.h"
 #include "game/combat/weapon.h"
 #include "game/data/variables.h"
-#include "game/save/player_data_manager.h"
+#include "game/save/player_account.h"
 #include "game/save/tank_prefs.h"
 #include "game/vehicles/chain.h"
 #include "game/vehicles/vehicle.h"
@@ -44,28 +44,34 @@ void VehicleDestruction::AddScore(Vehicle& vehicle) {
       int coins = per * r;
       match->AnimateGameCoins(coins, vehicle.GetNode());
       match->State().coinsGotten += coins;
-      PlayerDataManager::AddCoins(coins, false, false);
+      if (PlayerAccount* player = match->Context().player) player->AddCoins(coins, false, false);
       points = mode == GameMode::Classic ? r : r * (match->State().stagesCleared + 1);
     } else if (mode == GameMode::BossRush) {
       int stages = ++match->State().stagesCleared;
-      int coins = Variables::instance().bossRushStageReward * stages;
+      int coins = Config().bossRushStageReward * stages;
       match->AnimateGameCoins(coins, vehicle.GetNode());
       match->State().coinsGotten += coins;
-      PlayerDataManager::AddCoins(coins, false, false);
+      if (PlayerAccount* player = match->Context().player) player->AddCoins(coins, false, false);
       points = r * stages;
     }
     if (mode == GameMode::Adventure || mode == GameMode::Classic || mode == GameMode::BossRush) {
       match->State().score += points;
       match->ScoreAdded(points);
-      PlayerDataManager::AddXP(points);
+      if (PlayerAccount* player = match->Context().player) player->AddXP(points);
     }
   }
   TankPrefs::SaveAtEndOfFrame();
 }
 
 void VehicleDestruction::AddCoins(int coins, bool sync, bool cloudSync) {
-  if (match) match->State().coinsGotten += coins;
-  PlayerDataManager::AddCoins(coins, sync, cloudSync);
+  if (!match) return;
+  match->State().coinsGotten += coins;
+  if (PlayerAccount* player = match->Context().player) player->AddCoins(coins, sync, cloudSync);
+}
+
+const Variables& VehicleDestruction::Config() const {
+  static const Variables defaults;
+  return match && match->Context().config ? *match->Context().config : defaults;
 }
 
 void VehicleDestruction::AddScrap(int count) {
@@ -97,7 +103,7 @@ void VehicleDestruction::DestroyVehicle(Vehicle& vehicle, float forceFactor, boo
   destroyed_.erase(std::remove_if(destroyed_.begin(), destroyed_.end(), [](const Ref<Vehicle>& v) { return !v; }),
                    destroyed_.end());
   destroyed_.push_back(&vehicle);
-  const Variables& vars = Variables::instance();
+  const Variables& vars = Config();
   Node* node = vehicle.GetNode();
   Node* matchNode = match ? match->MatchNode() : nullptr;
   bool isPlayer = match && match->PlayerVehicle() == &vehicle;
@@ -125,7 +131,7 @@ void VehicleDestruction::DestroyVehicle(Vehicle& vehicle, float forceFactor, boo
     rag->SetParent(matchNode, true);
     rag->SetActive(true);
     if (vehicle.ragdollRigidbody) {
-      if (Physics2D* physics = Physics2D::Current()) physics->Flush();
+      if (Physics2D* physics = match ? match->Context().physics : nullptr) physics->Flush();
       float k = static_cast<float>(Random::Range(-50, 50));
       vehicle.ragdollRigidbody->AddForce(Vec2{k, 100} * forceFactor, ForceMode2D::Impulse);
     }
@@ -201,7 +207,7 @@ void VehicleDestruction::Update() {
 }
 
 Routine VehicleDestruction::FadeVehicleOut(Ref<Vehicle> vehicle) {
-  const Variables& vars = Variables::instance();
+  const Variables& vars = Config();
   if (!match || !match->IsLowEndDevice()) co_await Wait::Seconds(vars.enemyScrapDuration);
   if (!vehicle) co_return;
   if (vehicle->blackSmoke) vehicle->blackSmoke->Stop();

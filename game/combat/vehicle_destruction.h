@@ -10,6 +10,7 @@
 namespace vt {
 
 class CombatMatch;
+class Variables;
 class Vehicle;
 
 /// The end of a vehicle in a match and the player's health: pays out a kill per mode, blows
@@ -50,6 +51,8 @@ class VehicleDestruction : public Component {
   void Update() override;
 
  private:
+  /// The match's configuration (built-in defaults without a match).
+  const Variables& Config() const;
   Routine DeathSoundLater(Ref<Vehicle> vehicle);
   std::vector<Ref<Vehicle>> destroyed_;
 };

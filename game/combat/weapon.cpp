@@ -60,6 +60,13 @@ void SetLayerRecursive(Node* n, int layer) {
 
 }  // namespace
 
+const Variables& Weapon::Config() const {
+  static const Variables defaults;
+  return match && match->Context().config ? *match->Context().config : defaults;
+}
+
+Physics2D* Weapon::Physics() const { return match ? match->Context().physics : nullptr; }
+
 Weapon* Weapon::Equip(Vehicle& v, const BulletDefinition& def, int bulletTypeIndex, BulletSystem* bullets,
                       CombatMatch* match) {
   Node* root = v.GetNode();
@@ -265,7 +272,7 @@ Node* Weapon::ShootCannon(float extraAngle) {
   if (bullets) {
     set = bullets->GetBullet(BulletTypeIndex);
   } else {
-    set = BulletSystem::NewBullet(BulletDef, GetNode()->Parent());
+    set = BulletSystem::NewBullet(BulletDef, GetNode()->Parent(), &Config());
     for (Ref<Node>* n : {&set.bullet, &set.groundHitExplosion, &set.shootParticles, &set.tankHitExplosion})
       if (*n) Destroy(n->Get(), 1.2f);
   }
@@ -319,7 +326,7 @@ Node* Weapon::ShootCannon(float extraAngle) {
   }
   TurnShootParticlesOn();
   if (bullets && match)
-    match->AddCameraShake(Vec2{1, 1} * shootShakeMultiplier * Variables::instance().cameraShootShake * 0.5f);
+    match->AddCameraShake(Vec2{1, 1} * shootShakeMultiplier * Config().cameraShootShake * 0.5f);
   if (vehicle) vehicle->DoCannonMove(WeaponStats().reloadTime);
   ++projectilesLaunched;
   return b;
@@ -436,7 +443,7 @@ RaycastHit2D Weapon::PointBlankHit(Vec2 muzzle, Vec2 direction) {
   // climbing it: what lies between our hull and the muzzle, or in a round zone at hull height
   // ahead of us, is met by the shot.
   constexpr float kSweepRadius = 0.25f, kZoneAhead = 0.6f, kZoneRadius = 1.3f;
-  Physics2D* physics = Physics2D::Current();
+  Physics2D* physics = Physics();
   if (!physics || direction.SqrMagnitude() <= 0) return {};
   const Vec2 from = XY(GetNode()->Position());
   const int fields = LayerMask::GetMask("ForceField", "ForceFieldRight");
@@ -590,7 +597,7 @@ void Weapon::FireSmallShot() {
   Vec2 d = XY(GetNode()->Right()) * (enemy ? -1.f : 1.f) * GetNode()->LocalScale().x;
   d.y += Random::Range(def.targetVarianceMin, def.targetVarianceMax);
   int mask = (hitMask | LayerMask::GetMask("Ground", "EnemyTankMain")) & ~LayerMask::Bit(BulletSystem::VehicleLayer(GetNode()));
-  Physics2D* physics = Physics2D::Current();
+  Physics2D* physics = Physics();
   int n = 0;
   if (const RaycastHit2D pointBlank = PointBlankHit(XY(origin), d)) {
     hits_.assign(1, pointBlank);
@@ -598,7 +605,7 @@ void Weapon::FireSmallShot() {
   } else if (physics) {
     n = physics->Raycast(XY(origin), d, def.maxDistance, mask, hits_);
   }
-  const Variables& vars = Variables::instance();
+  const Variables& vars = Config();
   int ffLayer = LayerMask::NameToLayer("ForceField"), ffRight = LayerMask::NameToLayer("ForceFieldRight");
   bool done = false;
   for (int i = 0; i < n && !done; ++i) {
@@ -757,7 +764,7 @@ Routine Weapon::FlameLogic() {
     }
     while (WantingToShoot && ReloadTime < def.maxTime) {
       SetFlamerActive(true);
-      if (Physics2D* physics = Physics2D::Current(); physics && flamethrower) {
+      if (Physics2D* physics = Physics(); physics && flamethrower) {
         Node* ft = flamethrower.Get();
         Vec2 dir = XY(ft->Right()) * (IsAdventureEnemy() ? -1.f : 1.f) * GetNode()->LocalScale().x;
         float length = Mathf::Lerp(1, 10, Mathf::Clamp01(t));
@@ -826,7 +833,7 @@ Routine Weapon::LightningLogic() {
   int maskA = hitMask & LayerMask::GetMask("ForceField", "ForceFieldRight");
   int maskB = (LayerMask::GetMask("EnemyTankMain") | (hitMask & LayerMask::GetMask("PlayerTank", "PlayerTankRight"))) & ~own;
   while (WantingToShoot && ReloadTime < def.maxTime) {
-    Physics2D* physics = Physics2D::Current();
+    Physics2D* physics = Physics();
     if (electricity) {
       electricity->ClearTargets();
     }

@@ -16,7 +16,9 @@ class CombatMatch;
 class Electricity;
 class LineRenderer;
 class ParticleSystem;
+class Physics2D;
 class Rigidbody2D;
+class Variables;
 class Vehicle;
 
 /// The weapon of one vehicle, on the vehicle's object: trigger, reload and heat, projectile
@@ -120,6 +122,10 @@ class Weapon : public Component {
   void Update() override;
 
  private:
+  /// The match's configuration (built-in defaults without a match, e.g. a preview).
+  const Variables& Config() const;
+  /// The match's physics world; null without a match.
+  Physics2D* Physics() const;
   Routine ShootCannonRoutine();
   Routine SmallBulletLogic();
   Routine FlameLogic();

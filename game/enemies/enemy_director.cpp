@@ -17,7 +17,7 @@
 #include "game/enemies/enemy_match.h"
 #include "game/enemies/enemy_parts.h"
 #include "game/enemies/enemy_templates.h"
-#include "game/save/player_data_manager.h"
+#include "game/save/player_account.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_world.h"
 
@@ -88,7 +88,7 @@ Stats EnemyDirector::ScaledStats(const EnemyTank& type, float difficulty) {
 
 void EnemyDirector::UpdateEnemies() {
   if (!match) return;
-  const Variables& vars = Variables::instance();
+  const Variables& vars = *match->Context().config;
   // 1. Killed enemies leave the list; the kill counts towards the boss.
   auto& enemies = match->State().enemies;
   auto& counts = match->State().enemyCountByType;
@@ -148,7 +148,7 @@ void EnemyDirector::KeepEnemiesInPlay() {
   if (!b || b->CurrentHealth <= 0 || !player) return;
   const Vec3 bp = b->GetNode()->Position();
   const float playerX = X(*player);
-  const float leftBehind = playerX - Variables::instance().screenWidth - Variables::instance().cameraOffset;
+  const float leftBehind = playerX - match->Context().config->screenWidth - match->Context().config->cameraOffset;
   if (OutOfPlay(bp) || bp.x < leftBehind) BringBossBack(*b, playerX);
 }
 
@@ -175,7 +175,7 @@ void EnemyDirector::BringBossBack(Vehicle& boss, float playerX) {
 }
 
 Vehicle* EnemyDirector::PlaceEnemy(int typeIndex, Vec3 position, float rotation) {
-  const Variables& vars = Variables::instance();
+  const Variables& vars = *match->Context().config;
   if (typeIndex < 0 || typeIndex >= static_cast<int>(vars.enemies.size())) return nullptr;
   auto& counts = match->State().enemyCountByType;
   if (typeIndex >= static_cast<int>(counts.size())) counts.resize(static_cast<size_t>(typeIndex) + 1, 0);
@@ -207,7 +207,7 @@ Vehicle* EnemyDirector::PlaceEnemy(int typeIndex, Vec3 position, float rotation)
 }
 
 void EnemyDirector::StartEnemy(Enemy record, Vehicle& vehicle, int group) {
-  const Variables& vars = Variables::instance();
+  const Variables& vars = *match->Context().config;
   match->State().enemies.push_back(record);
   vehicle.StartRoutine(EnemyLogic(match, Ref<Vehicle>(&vehicle), group));
   match->State().enemiesSpawned += 1;
@@ -217,7 +217,7 @@ void EnemyDirector::StartEnemy(Enemy record, Vehicle& vehicle, int group) {
 }
 
 void EnemyDirector::SpawnCheck(float playerX) {
-  const Variables& vars = Variables::instance();
+  const Variables& vars = *match->Context().config;
   float& next = match->State().nextSpawnPosition;
   if (!(next - vars.spawnRadius() < playerX)) return;
   // 1.
@@ -242,7 +242,7 @@ void EnemyDirector::SpawnCheck(float playerX) {
 }
 
 Vehicle* EnemyDirector::SpawnEnemyVehicle(Enemy& record, Vec3 position) {
-  const Variables& vars = Variables::instance();
+  const Variables& vars = *match->Context().config;
   const EnemyTank& type = *record.settings;
   Vehicle* v = vehicleFactory ? vehicleFactory(type.vehicleTemplate, match->MatchNode(), position)
                               : EnemyTemplates::Instantiate(type.vehicleTemplate, match->MatchNode(), position);
@@ -260,7 +260,7 @@ Vehicle* EnemyDirector::SpawnEnemyVehicle(Enemy& record, Vec3 position) {
 }
 
 Routine EnemyDirector::SpawnEnemies(int count, float position) {
-  const Variables& vars = Variables::instance();
+  const Variables& vars = *match->Context().config;
   for (int i = 0; i < count; ++i) {
     if (i > 0) co_await Wait::NextFrame();
     // 1.
@@ -302,7 +302,7 @@ void EnemyDirector::BossArrival() {
 }
 
 int EnemyDirector::NextBossType() {
-  const Variables& vars = Variables::instance();
+  const Variables& vars = *match->Context().config;
   if (match->Mode() == GameMode::BossRush) {
     int& counter = match->State().bossRushCounter;
     if (vars.bossSpawnOrder.empty()) return -1;
@@ -310,7 +310,7 @@ int EnemyDirector::NextBossType() {
     if (!match->State().bossRushStarted) {
       match->AddTouchController();
       match->State().bossRushStarted = true;
-      PlayerDataManager::SetNextBossRushFree(false);
+      if (PlayerAccount* player = match->Context().player) player->SetNextBossRushFree(false);
       match->SetToBossMusic();
     }
     match->State().stageDifficultyMultiplier += vars.bossRushDifficultyIncrease;
@@ -323,7 +323,7 @@ int EnemyDirector::NextBossType() {
 
 Routine EnemyDirector::BossArrivalRoutine() {
   co_await Wait::Seconds(kBossArrivalDelay);
-  const Variables& vars = Variables::instance();
+  const Variables& vars = *match->Context().config;
   auto& boss = match->State().boss;
   bossArriving_ = false;
   if (!boss) co_return;  // the match moved on (a revive cleared the road, a level change)
@@ -358,7 +358,7 @@ Routine EnemyDirector::BossArrivalRoutine() {
 // ---- The enemy routine ----
 
 Routine EnemyDirector::EnemyLogic(EnemyMatch* match, Ref<Vehicle> vehicle, int group) {
-  const Variables& vars = Variables::instance();
+  const Variables& vars = *match->Context().config;
   co_await Wait::NextFrame();
   while (true) {
     Vehicle* v = vehicle.Get();

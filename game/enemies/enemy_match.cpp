@@ -11,13 +11,14 @@
 namespace vt {
 
 float EnemyMatch::PredictMiss(const BulletDefinition& definition, Vec3 start, Vec3 direction, int mask, Vehicle* target) {
-  if (!BulletSystem::instance) return FLT_MAX;
-  return BulletSystem::instance->PredictTrajectory(definition, start, direction, mask, target);
+  BulletSystem* bullets = Context().bullets;
+  if (!bullets) return FLT_MAX;
+  return bullets->PredictTrajectory(definition, start, direction, mask, target);
 }
 
 void EnemyMatch::ArmEnemy(Vehicle& vehicle, Enemy& record, int bulletTypeIndex) {
   if (!record.settings) return;
-  Weapon* w = Weapon::Equip(vehicle, record.settings->bullet, bulletTypeIndex, BulletSystem::instance,
+  Weapon* w = Weapon::Equip(vehicle, record.settings->bullet, bulletTypeIndex, Context().bullets,
                             dynamic_cast<CombatMatch*>(this));
   // The enemy routine pulls the trigger itself, one shell per aimed shot.
   if (w) w->followVehicleTrigger = false;

@@ -9,6 +9,7 @@
 #include "game/core/enums.h"
 #include "game/data/records.h"
 #include "game/combat/match_state.h"
+#include "game/vehicles/match_context.h"
 
 namespace vt {
 
@@ -27,6 +28,8 @@ class EnemyMatch {
   virtual GameMode Mode() const = 0;
   /// Enemy decisions then run on one frame in four.
   virtual bool LowEndDevice() const { return false; }
+  /// The configuration, physics world, bullets and player account of the match.
+  virtual const MatchContext& Context() const = 0;
 
   // ---- Match state ----
   /// The match's counters, flags and enemy roster.

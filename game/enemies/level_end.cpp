@@ -7,7 +7,7 @@
 #include "game/combat/enemy.h"
 #include "game/enemies/enemy_director.h"
 #include "game/enemies/enemy_match.h"
-#include "game/save/player_data_manager.h"
+#include "game/save/player_account.h"
 #include "game/services/services.h"
 #include "game/vehicles/vehicle.h"
 
@@ -50,7 +50,7 @@ Routine LevelEnd::EndLevel() {
 }
 
 Routine LevelEnd::PlayerDied() {
-  const Variables& vars = Variables::instance();
+  const Variables& vars = *match->Context().config;
   // 1.
   match->RemovePlayerControllers();
   Vehicle* wreck = match->PlayerVehicle();
@@ -94,7 +94,7 @@ Routine LevelEnd::PlayerDied() {
 }
 
 Routine LevelEnd::BossDied() {
-  const Variables& vars = Variables::instance();
+  const Variables& vars = *match->Context().config;
   const GameMode mode = match->Mode();
   Enemy boss = *match->State().boss;
   Vehicle* v = boss.vehicleContainer.Get();
@@ -137,16 +137,17 @@ Routine LevelEnd::BossDied() {
   co_await Wait::Seconds(kAfterBossDelay);
   if (mode == GameMode::Adventure) {
     co_await match->GameEnd();
-    const int level = PlayerDataManager::GetSelectedLevel(mode);
+    PlayerAccount& player = *match->Context().player;
+    const int level = player.SelectedLevel(mode);
     if (level + 1 < static_cast<int>(vars.levels.size())) {
-      PlayerDataManager::SetSelectedLevel(level + 1, mode);
+      player.SetSelectedLevel(level + 1, mode);
     } else {
       // The last level wraps to the first one at a higher stage.
-      PlayerDataManager::SetSelectedLevel(0, mode);
-      PlayerDataManager::SetCurrentStage(PlayerDataManager::GetCurrentStage() + 1);
+      player.SetSelectedLevel(0, mode);
+      player.SetCurrentStage(player.CurrentStage() + 1);
     }
     match->AddStarsFromGameMode(GameMode::Adventure, 1);
-    PlayerDataManager::AddToChestProgress(ChestProgressionType::Adventure, 1);
+    player.AddToChestProgress(ChestProgressionType::Adventure, 1);
     ExitLevel(true);
   } else if (mode == GameMode::Classic) {
     match->ShowNonBossContainer(false);
@@ -178,12 +179,13 @@ void LevelEnd::ExitLevel(bool bossDefeated) {
   // 1.
   if (Dead(match->PlayerVehicle())) match->PlayEffectAt("ownTankDestroyed", match->CameraPosition());
   // 2.
-  const int xp = PlayerDataManager::GetXP();
+  PlayerAccount& player = *match->Context().player;
+  const int xp = player.XP();
   // 3. The best score of the mode keeps the higher one.
   const GameMode mode = match->Mode();
-  const LeaderboardID id = LeaderboardFor(mode, PlayerDataManager::GetSelectedLevel(GameMode::Classic));
-  const int previous = PlayerDataManager::GetLeaderboardScore(id);
-  PlayerDataManager::SetLeaderboardScore(id, match->State().score);
+  const LeaderboardID id = LeaderboardFor(mode, player.SelectedLevel(GameMode::Classic));
+  const int previous = player.LeaderboardScore(id);
+  player.SetLeaderboardScore(id, match->State().score);
   // 4. The experience before the match is today's minus what the score added.
   match->ShowResults(previous, xp - match->State().score, match->State().score, match->State().coinsGotten, bossDefeated);
 }

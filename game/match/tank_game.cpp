@@ -22,6 +22,7 @@
 #include "game/enemies/level_end.h"
 #include "game/data/variables.h"
 #include "game/match/loading_passes.h"
+#include "game/save/player_account.h"
 #include "game/match/match_shell.h"
 #include "game/match/match_templates.h"
 #include "game/match/shell_player_data.h"
@@ -75,12 +76,17 @@ void TankGame::Awake() {
   levelEnd_ = node->AddComponent<LevelEnd>();
   levelEnd_->match = this;
   levelEnd_->director = director_;
+  // The match's edge: the process's physics world and saved player reach the parts from here.
+  context_.bullets = bulletSystem_;
+  context_.physics = Physics2D::Current();
+  context_.player = &PlayerAccount::Saved();
   // One-shot sounds of the match live under it and go with the "Game" scene.
   AudioMap::matchNode = GetNode();
 }
 
 void TankGame::Start() {
   if (!variables) variables = &Variables::instance();
+  context_.config = variables;
   StartRoutine(SetupRoutine());
 }
 
@@ -121,7 +127,7 @@ void TankGame::Update() {
   }
   // 6. The player's tank.
   if (PlayerAlive()) {
-    if (Physics2D* physics = Physics2D::Current()) physics->SetGravity({0, variables->gravity()});
+    if (Physics2D* physics = context_.physics) physics->SetGravity({0, variables->gravity()});
     if (Rigidbody2D* body = playerTankContainer->Rigidbody.Get(); body && !body->IsKinematic() && playerTank)
       body->SetMass(playerTank->tankMass);
     if (state_.boss && state_.boss->vehicleContainer) state_.boss->vehicleContainer->SetHealth();
@@ -261,7 +267,8 @@ void TankGame::AddPlayerController(BaseController* controller) {
 
 void TankGame::RegisterWithPlayerTank(BaseController& controller) {
   if (!playerTankContainer) return;
-  playerTankContainer->RegisterController(controller);
+  const Booster* booster = playerTank && context_.player ? context_.player->SelectedBooster(*playerTank) : nullptr;
+  playerTankContainer->RegisterController(controller, booster);
   if (Weapon* weapon = playerTankContainer->GetNode()->GetComponent<Weapon>()) {
     Ref<Weapon> w = weapon;
     controller.OnShoot.Subscribe([w](bool pressed) {

@@ -101,9 +101,10 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   float frameTimeFromLast = 0;
   std::deque<float> frameTimeHistory;
 
-  // ---- Match state ----
+  // ---- Match state and context ----
   MatchState& State() override { return state_; }
   const MatchState& State() const override { return state_; }
+  const MatchContext& Context() const override { return context_; }
   /// The device cannot keep the frame rate (the frame-rate measurement decides).
   bool IsLowEndDevice() const override { return isLowEndDevice_; }
   bool BossIsOn() const;
@@ -242,6 +243,7 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   double pausedAt_ = -1;
   double terrainSecondsThisFrame_ = 0;
   MatchState state_;
+  MatchContext context_;
 };
 
 }  // namespace vt

@@ -8,12 +8,11 @@
 namespace vt {
 
 void RigidbodyRotationConstraint::OnEnable() {
-  if (Physics2D* physics = Physics2D::Current()) postStep_ = physics->AddPostStep(this, [this] { Apply(); });
-}
-
-void RigidbodyRotationConstraint::OnDisable() {
-  if (Physics2D* physics = Physics2D::Current(); physics && postStep_ >= 0) physics->RemovePostStep(postStep_);
-  postStep_ = -1;
+  // Registered once with the body's world: the world skips the hook while this is disabled and
+  // drops it when this is destroyed.
+  if (postStep_ >= 0) return;
+  auto* body = GetComponent<Rigidbody2D>();
+  if (Physics2D* physics = body ? body->World() : nullptr) postStep_ = physics->AddPostStep(this, [this] { Apply(); });
 }
 
 void RigidbodyRotationConstraint::Apply() {

@@ -9,7 +9,6 @@ class RigidbodyRotationConstraint : public Component {
  public:
   float angle = 65;
   void OnEnable() override;
-  void OnDisable() override;
   /// Clamps the body's angle now.
   void Apply();
 

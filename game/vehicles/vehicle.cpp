@@ -12,7 +12,6 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
 #include "game/data/variables.h"
-#include "game/save/player_data_manager.h"
 #include "game/vehicles/base_controller.h"
 #include "game/vehicles/chain.h"
 #include "game/vehicles/vehicle_world.h"
@@ -70,7 +69,7 @@ void Vehicle::FindBarRenderer() {
 
 // ---------------------------------------------------------------- controls
 
-void Vehicle::RegisterController(BaseController& controller) {
+void Vehicle::RegisterController(BaseController& controller, const Booster* booster) {
   Ref<Vehicle> self(this);
   controller.OnMove.Subscribe([self](float m) {
     if (self) self->SetMovement(m);
@@ -82,12 +81,13 @@ void Vehicle::RegisterController(BaseController& controller) {
     if (self) return self->UseBooster();
     return {};
   };
-  const Booster* booster = booster_.get();
-  if (!booster && PlayerDataManager::Instance()) {
-    if (const Tank* tank = Variables::instance().GetTank(PlayerDataManager::GetSelectedTank()))
-      booster = &PlayerDataManager::GetSelectedBooster(*tank);
-  }
-  controller.SetBooster(booster);
+  // The fitted booster, else the one the caller hands over (the player's pick for the player's tank).
+  controller.SetBooster(booster_ ? booster_.get() : booster);
+}
+
+Physics2D* Vehicle::PhysicsWorld() const {
+  // A vehicle still being built, or never handed to a match (a preview), asks the engine.
+  return world ? world->Context().physics : Physics2D::Current();
 }
 
 void Vehicle::SetMovement(float m) {
@@ -152,7 +152,7 @@ void Vehicle::ApplyFumeEmission(float emission) {
 
 void Vehicle::ApplyDustEmission(float emission, float xMultiplier) {
   bool grounded = false;
-  if (Physics2D* physics = Physics2D::Current()) {
+  if (Physics2D* physics = PhysicsWorld()) {
     Vec2 origin = GetNode()->Position();
     Vec2 down = -Vec2(GetNode()->Up());
     grounded = static_cast<bool>(physics->Raycast(origin, down, dustRaycastDistance, groundMask_));
@@ -290,7 +290,7 @@ bool Vehicle::KnockOffHat(float damage, HatType levelHat) {
   body->SetSimulated(true);
   for (Collider2D* c : node->GetComponentsInChildren<Collider2D>(true)) c->SetEnabled(true);
   // A body whose mass is still being set up would swallow the impulse.
-  if (Physics2D* physics = Physics2D::Current()) physics->Flush();
+  if (Physics2D* physics = body->World()) physics->Flush();
   body->AddForce({-1, 1}, ForceMode2D::Impulse);
   body->AddTorque(0.1f, ForceMode2D::Impulse);
   if (ragdollHat) ragdollHat->SetActive(false);
@@ -331,7 +331,7 @@ Routine Vehicle::DetachScrapsRoutine(Ref<Node> newParent, float forceFactor, Scr
     if (body) body->SetSimulated(true);
     if (auto* c = n->GetComponent<Collider2D>()) c->SetEnabled(true);
     if (world) world->AddScrap(1);
-    if (Physics2D* physics = Physics2D::Current()) physics->Flush();
+    if (Physics2D* physics = body ? body->World() : nullptr) physics->Flush();
     float r1 = Random::Value(), r2 = Random::Value(), r3 = Random::Value();
     if (body) {
       body->AddForce(Vec2((0.5f - r1) * 70.f, (r2 + 1.f) * 150.f) * forceFactor);

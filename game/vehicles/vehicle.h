@@ -21,6 +21,7 @@ class CircleCollider2D;
 class Collider2D;
 class Image;
 class Joint2D;
+class Physics2D;
 class Node;
 class ParticleSystem;
 class Renderer;
@@ -125,8 +126,11 @@ class Vehicle : public Component {
   void SetStats(const Stats& stats);
   float CurrentHealthPercentage() const { return stats_.health != 0 ? CurrentHealth / stats_.health : 0.f; }
 
-  /// Feeds a controller's throttle, shoot and booster callbacks into this vehicle.
-  void RegisterController(BaseController& controller);
+  /// Feeds a controller's throttle, shoot and booster callbacks into this vehicle; `booster` is
+  /// the one its booster button uses (the player's choice for the player's tank, else none).
+  void RegisterController(BaseController& controller, const Booster* booster = nullptr);
+  /// The physics world of the match; the engine's current one before the vehicle has a match.
+  Physics2D* PhysicsWorld() const;
   /// Throttle for this frame, −1…1: integrates Speed and drives the wheels.
   void SetMovement(float movement);
   /// Drives the wheels at `speed` (the adventure enemies call it directly).

@@ -2,6 +2,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/math/vec2.h"
+#include "game/vehicles/match_context.h"
 
 namespace vt {
 
@@ -30,6 +31,8 @@ class VehicleWorld {
     (void)vehicle;
     return {};
   }
+  /// The configuration, physics world, bullets and player account of the match.
+  virtual const MatchContext& Context() const = 0;
 };
 
 /// What the on-screen controller reads of one of its buttons; the match's TouchButton provides

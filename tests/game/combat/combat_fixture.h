@@ -18,6 +18,7 @@
 #include "game/combat/vehicle_destruction.h"
 #include "game/combat/weapon.h"
 #include "game/data/variables.h"
+#include "game/save/player_account.h"
 #include "game/save/tank_prefs.h"
 #include "game/vehicles/vehicle.h"
 
@@ -34,6 +35,7 @@ struct TestMatch : CombatMatch {
   Vec2 shake, offset;
   Node* followed = nullptr;
   MatchState state;
+  MatchContext context;
   int scoreEvents = 0, animatedCoins = 0;
 
   GameMode Mode() const override { return mode; }
@@ -48,6 +50,7 @@ struct TestMatch : CombatMatch {
   void FollowWithCamera(Node* n) override { followed = n; }
   MatchState& State() override { return state; }
   const MatchState& State() const override { return state; }
+  const MatchContext& Context() const override { return context; }
   void ScoreAdded(int) override { ++scoreEvents; }
   void AnimateGameCoins(int c, Node*) override { animatedCoins += c; }
 };
@@ -88,6 +91,7 @@ class CombatTest : public ::testing::Test {
     bullets = matchNode->AddComponent<BulletSystem>();
     destruction = matchNode->AddComponent<VehicleDestruction>();
     destruction->match = &match;
+    match.context = {vars.get(), &physics, bullets, &PlayerAccount::Saved()};
     enemyType.name = "Test Enemy";
     enemyType.scoreReward = 10;
     enemyType.selfDamageScale = 0.25f;

@@ -14,6 +14,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/paths.h"
 #include "game/data/variables.h"
+#include "game/save/player_account.h"
 #include "game/enemies/enemy_director.h"
 #include "game/enemies/enemy_match.h"
 #include "game/enemies/level_end.h"
@@ -47,6 +48,7 @@ class FakeMatch : public EnemyMatch, public VehicleWorld {
   bool lowEnd = false;
   bool running = true;
   MatchState state;
+  MatchContext context;
   float backWall = -1000;
   Node* root = nullptr;
   Ref<Vehicle> player;
@@ -71,6 +73,7 @@ class FakeMatch : public EnemyMatch, public VehicleWorld {
   bool LowEndDevice() const override { return lowEnd; }
   MatchState& State() override { return state; }
   const MatchState& State() const override { return state; }
+  const MatchContext& Context() const override { return context; }
   bool Running() const override { return running; }
   void SetRunning(bool r) override { running = r; }
   Vehicle* PlayerVehicle() const override { return player.Get(); }
@@ -182,6 +185,7 @@ class EnemyTest : public ::testing::Test {
     app.GetWorld().CreateScene("Test");
     physics.SetGravity({0, -6.93f});
     Variables::SetInstance(vars);
+    match.context = {vars.get(), &physics, nullptr, &PlayerAccount::Saved()};
     match.state.enemyCountByType.assign(vars->enemies.size(), 0);
     match.root = Node::Create("Match");
     director = match.root->AddComponent<EnemyDirector>();

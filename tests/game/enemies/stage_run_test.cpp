@@ -28,6 +28,7 @@ class StageMatch : public FakeMatch, public CombatMatch {
   Vehicle* PlayerVehicle() const override { return FakeMatch::PlayerVehicle(); }
   MatchState& State() override { return state; }
   const MatchState& State() const override { return state; }
+  const MatchContext& Context() const override { return context; }
   int EnemyCount() const override { return static_cast<int>(state.enemies.size()) + (state.boss ? 1 : 0); }
   Vehicle* EnemyVehicle(int i) const override {
     if (i < static_cast<int>(state.enemies.size())) return state.enemies[static_cast<size_t>(i)].vehicleContainer.Get();
@@ -125,6 +126,7 @@ class StageRun : public ::testing::Test {
     match.state.stageDifficultyMultiplier = 1 + vars->stageDifficultyAddition;
     match.state.nextSpawnPosition = vars->GetRandomEnemySpawnOffset(0) + 10;
     match.bullets = match.root->AddComponent<BulletSystem>();
+    match.context = {vars.get(), &physics, match.bullets, &PlayerAccount::Saved()};
     std::vector<const BulletDefinition*> defs;
     for (const Tank& t : vars->tanks) defs.push_back(&t.bullet);
     for (const EnemyTank& e : vars->enemies) defs.push_back(&e.bullet);

@@ -211,10 +211,13 @@ class CountingWorld : public VehicleWorld {
   void AddScrap(int count) override { scrap += count; }
   void ShakeCamera(float) override {}
   Node* MatchNode() override { return nullptr; }
+  const MatchContext& Context() const override { return context; }
+  MatchContext context;
 };
 
 TEST_F(HealthTest, DetachScrapsThrowsEveryPieceAndCountsIt) {
   CountingWorld w;
+  w.context.physics = &physics;
   tank->world = &w;
   Node* wreckParent = Node::Create("Wrecks");
   tank->DetachScraps(wreckParent, 1.f, ScrapMode::Normal);
