@@ -27,7 +27,6 @@
 #include "game/match/match_templates.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/theme.h"
-#include "game/save/player_data_manager.h"
 #include "engine/render/renderer.h"
 #include "game/vehicles/base_controller.h"
 #include "game/vehicles/driver.h"
@@ -332,7 +331,7 @@ void TankGame::SetPlayerBooster() {
   TankContainer* tank = playerTankContainer.Get();
   if (!tank) return;
   const Booster* booster = ShellPlayerData::Get().SelectedBooster();
-  if (!booster && PlayerDataManager::Instance() && playerTank) booster = &PlayerDataManager::GetSelectedBooster(*playerTank);
+  if (!booster && playerTank && context_.player) booster = context_.player->SelectedBooster(*playerTank);
   if (!booster) return;
   tank->SetTankBooster(*booster);
   // A fresh spawn brings the booster button back: one use per spawn.
