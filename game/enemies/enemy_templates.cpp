@@ -18,6 +18,8 @@
 #include "game/enemies/walker_animator.h"
 #include "game/vehicles/art.h"
 #include "game/vehicles/rigidbody_rotation_constraint.h"
+#include "game/vehicles/health_bar_holder.h"
+#include "game/vehicles/match_markers.h"
 #include "game/vehicles/tank_container.h"
 #include "game/vehicles/template_file.h"
 #include "game/vehicles/vehicle_template.h"
@@ -175,13 +177,16 @@ class Builder {
 
   void BuildHealthBar() {
     const json hb = t_.value("healthBar", json::object());
-    const float width = hb.value("width", 1.f);
-    Node* holder = MakeNode("HealthBarHolder", root_, V2(hb.value("pos", json::array({0, 1.2}))));
-    holder->AddComponent<AntiRotation>();
+    const MatchMarkers::HealthBar& look = MatchMarkers::Get().healthBar;
+    const float width = std::max(hb.value("width", 1.f), look.width);
+    const Vec2 pos = V2(hb.value("pos", json::array({0, 1.2})));
+    Node* holder = MakeNode("HealthBarHolder", root_, pos);
+    holder->AddComponent<HealthBarHolder>()->offset = pos;
     Node* base = MakeNode("HealthBarBase", holder, {0, 0});
-    AddSprite(base, "vehicles/healthBarBase", {width + 0.08f, 0.18f}, 20, "WorldUI");
+    AddSprite(base, "vehicles/healthBarBase", {width + 2 * look.border, look.height + 2 * look.border}, 20, "WorldUI")->color =
+        look.back;
     Node* bar = MakeNode("HealthBar", base, {-width / 2, 0});
-    auto* r = AddSprite(bar, "vehicles/healthBar", {width, 0.1f}, 21, "WorldUI");
+    auto* r = AddSprite(bar, "vehicles/healthBar", {width, look.height}, 21, "WorldUI");
     r->pivot = {0, 0.5f};
     v_->healthBar = bar;
     v_->healthBarBase = base;

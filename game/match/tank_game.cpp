@@ -31,6 +31,10 @@
 #include "game/vehicles/base_controller.h"
 #include "game/vehicles/driver.h"
 #include "game/vehicles/rigidbody_rotation_constraint.h"
+#include "game/match/edge_indicators.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "game/vehicles/match_markers.h"
 #include "game/vehicles/tank_container.h"
 
 namespace vt {
@@ -73,6 +77,7 @@ void TankGame::Awake() {
   director_ = node->AddComponent<EnemyDirector>();
   director_->match = this;
   levelEnd_ = node->AddComponent<LevelEnd>();
+  node->AddComponent<EdgeIndicators>()->match = this;
   levelEnd_->match = this;
   levelEnd_->director = director_;
   // The match's edge: the process's physics world and saved player reach the parts from here.
@@ -322,9 +327,27 @@ TankContainer* TankGame::SpawnLocalPlayer(Vec3 spawnPos) {
   // In front of every other tank.
   for (auto& r : tank->spriteRenderers)
     if (r) r->sortingOrder += 100;
+  AddPlayerMarker(*tank);
   for (const Ref<BaseController>& c : playerControllers)
     if (c) RegisterWithPlayerTank(*c);
   return tank;
+}
+
+void TankGame::AddPlayerMarker(TankContainer& tank) {
+  // Over the health bar, so the player's side reads at once whatever the paint (a blue tank on
+  // the Moon looks like its enemies).
+  Node* bar = tank.healthBarBase ? tank.healthBarBase->Parent() : nullptr;
+  if (!bar) return;
+  const MatchMarkers& look = MatchMarkers::Get();
+  Node* marker = bar->CreateChild("Player Marker");
+  const float barTop = look.healthBar.height / 2 + look.healthBar.border;
+  marker->SetLocalPosition({0, barTop + look.playerMarker.above + look.playerMarker.size.y / 2, 0});
+  auto* r = marker->AddComponent<SpriteRenderer>();
+  r->sprite = Sprite::Load(look.playerMarker.art);
+  r->size = look.playerMarker.size;
+  r->color = look.playerMarker.color;
+  r->SetSortingLayerName("WorldUI");
+  r->sortingOrder = 40;
 }
 
 void TankGame::SetPlayerBooster() {

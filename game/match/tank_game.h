@@ -128,6 +128,8 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   void RemovePlayerControllers() override;
   TankContainer* SpawnPlayer(Vec3 spawnPos, const Tank& tank, int skin, int level, const Uniform* uniform);
   TankContainer* SpawnLocalPlayer(Vec3 spawnPos);
+  /// The marker over the player's tank that tells its side from the enemies'.
+  void AddPlayerMarker(TankContainer& tank);
   /// Fits the player's tank with the selected booster and shows its button.
   void SetPlayerBooster();
   /// Uses a vehicle's booster on the match object (null: the player's tank); the AI calls it.

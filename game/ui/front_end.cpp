@@ -24,6 +24,7 @@
 #include "engine/ui/ui_build.h"
 #include "game/results/game_end_menu.h"
 #include "game/ui/touch_button.h"
+#include "game/vehicles/match_markers.h"
 #include "game/vehicles/touch_screen_controller.h"
 
 namespace vt {
@@ -35,13 +36,19 @@ const Color kPanel = Color::Bytes(30, 38, 60, 235);
 
 TouchButton* HoldButton(Node* parent, const char* name, const char* action, const char* glyph, Vec2 anchor, Vec2 position,
                         Vec2 size) {
-  // Translucent round pads: the match must stay visible under the player's thumbs.
-  Image* ring = UiBuild::Panel(parent, name, anchor, position, size, Color(0.05f, 0.05f, 0.08f, 0.45f), size.y * 0.5f);
-  Image* face = UiBuild::Panel(ring->GetNode(), "Face", {0.5f, 0.5f}, {0, 0}, size - Vec2{12, 12},
-                               Color(1, 1, 1, 0.22f), (size.y - 12) * 0.5f);
+  // Translucent round pads: the match must stay visible under the player's thumbs. Where they
+  // sit and how faint they are is data.
+  const MatchMarkers::TouchPads& look = MatchMarkers::Get().touchPads;
+  const MatchMarkers::TouchPads::Pad pad = look.Get(name, {anchor, position, size});
+  anchor = pad.anchor;
+  position = pad.position;
+  size = pad.size;
+  Image* ring = UiBuild::Panel(parent, name, anchor, position, size, look.ring, size.y * 0.5f);
+  Image* face = UiBuild::Panel(ring->GetNode(), "Face", {0.5f, 0.5f}, {0, 0}, size - Vec2{12, 12}, look.face,
+                               (size.y - 12) * 0.5f);
   face->raycastTarget = false;
   const int glyphSize = static_cast<int>(size.y * (std::string_view(glyph).size() > 1 ? 0.24f : 0.45f));
-  UiBuild::Label(ring->GetNode(), "Glyph", glyph, glyphSize, Color(1, 1, 1, 0.9f));
+  UiBuild::Label(ring->GetNode(), "Glyph", glyph, glyphSize, Color(1, 1, 1, look.glyphAlpha));
   auto* b = ring->GetNode()->AddComponent<TouchButton>();
   b->action = action;
   return b;

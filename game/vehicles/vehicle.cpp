@@ -14,6 +14,7 @@
 #include "game/data/variables.h"
 #include "game/vehicles/base_controller.h"
 #include "game/vehicles/chain.h"
+#include "game/vehicles/match_markers.h"
 #include "game/vehicles/vehicle_world.h"
 
 namespace vt {
@@ -209,18 +210,19 @@ Routine Vehicle::ActiveWhileMovingRoutine() {
 // ---------------------------------------------------------------- health
 
 void Vehicle::SetHealth() {
+  const MatchMarkers::HealthBar& look = MatchMarkers::Get().healthBar;
   healthBarFrom = healthBarTo = Color::White();
   if (HealthColors) {
-    healthBarFrom = Color::Yellow();
-    healthBarTo = Color::Red();
+    healthBarFrom = look.half;
+    healthBarTo = look.low;
   }
   float half = stats_.health * 0.5f;
   healthBarT = half != 0 ? CurrentHealth / half : 0.f;
   if (CurrentHealth > half) {
     healthBarT = half != 0 ? (CurrentHealth - half) / half : 0.f;
     if (HealthColors) {
-      healthBarFrom = Color::Green();
-      healthBarTo = Color::Yellow();
+      healthBarFrom = look.full;
+      healthBarTo = look.half;
     }
   }
   float f = CurrentHealthPercentage();
@@ -240,7 +242,8 @@ void Vehicle::SetHealth() {
 
 Color Vehicle::HealthBarColor(float blink) const {
   Color c = Color::Lerp(healthBarTo, healthBarFrom, Mathf::Clamp01(healthBarT));
-  return Color::Lerp(c, Color::White(), blink);
+  // The blink brightens the bar's own colour: a low bar stays red rather than flashing white.
+  return Color::Lerp(c, HealthColors ? MatchMarkers::Get().healthBar.blink : Color::White(), blink);
 }
 
 Routine Vehicle::HealthBarRoutine() {

@@ -21,6 +21,8 @@
 #include "game/vehicles/chain.h"
 #include "game/vehicles/driver.h"
 #include "game/vehicles/rigidbody_rotation_constraint.h"
+#include "game/vehicles/health_bar_holder.h"
+#include "game/vehicles/match_markers.h"
 #include "game/vehicles/tank_container.h"
 #include "game/vehicles/template_file.h"
 
@@ -355,17 +357,19 @@ class Builder {
 
   void BuildHealthBar() {
     const json& hb = t_.at("healthBar");
-    float width = hb.value("width", 1.f);
+    const MatchMarkers::HealthBar& look = MatchMarkers::Get().healthBar;
+    const float width = std::max(hb.value("width", 1.f), look.width);
     Node* holder = MakeNode("HealthBarHolder", root_, V2(hb["pos"]));
-    holder->AddComponent<AntiRotation>();
+    holder->AddComponent<HealthBarHolder>()->offset = V2(hb["pos"]);
     Node* base = MakeNode("HealthBarBase", holder, {0, 0});
     auto* br = AddSprite(base, "vehicles/healthBarBase", 20);
     br->SetSortingLayerName("WorldUI");
-    br->size = {width + 0.08f, 0.18f};
+    br->size = {width + 2 * look.border, look.height + 2 * look.border};
+    br->color = look.back;
     Node* bar = MakeNode("HealthBar", base, {-width / 2, 0});
     auto* r = AddSprite(bar, "vehicles/healthBar", 21);
     r->SetSortingLayerName("WorldUI");
-    r->size = {width, 0.1f};
+    r->size = {width, look.height};
     r->pivot = {0, 0.5f};
     tank_->healthBar = bar;
     tank_->healthBarBase = base;

@@ -1,3 +1,5 @@
+#include "game/vehicles/health_bar_holder.h"
+#include "game/vehicles/match_markers.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
@@ -28,15 +30,16 @@ class HealthTest : public VehicleTest {
 };
 
 TEST_F(HealthTest, BarColoursAtFullHalfQuarterAndNone) {
+  const MatchMarkers::HealthBar& look = MatchMarkers::Get().healthBar;
   struct Case {
     float health;
     Color expected;
   } cases[] = {
-      {100, Color::Green()},
-      {50, Color::Yellow()},
-      {25, Color::Lerp(Color::Yellow(), Color::Red(), 0.5f)},
-      {0, Color::Red()},
-      {75, Color::Lerp(Color::Yellow(), Color::Green(), 0.5f)},
+      {100, look.full},
+      {50, look.half},
+      {25, Color::Lerp(look.half, look.low, 0.5f)},
+      {0, look.low},
+      {75, Color::Lerp(look.half, look.full, 0.5f)},
   };
   for (const auto& c : cases) {
     tank->CurrentHealth = c.health;
@@ -56,7 +59,8 @@ TEST_F(HealthTest, BarShowsColourAndLengthThroughItsRoutine) {
   Run(1.5f);
   auto* bar = tank->healthBar->GetComponent<SpriteRenderer>();
   ASSERT_NE(bar, nullptr);
-  EXPECT_TRUE(Near(bar->color, Color::Lerp(Color::Yellow(), Color::Red(), 0.5f)));
+  const MatchMarkers::HealthBar& look = MatchMarkers::Get().healthBar;
+  EXPECT_TRUE(Near(bar->color, Color::Lerp(look.half, look.low, 0.5f)));
   EXPECT_NEAR(tank->healthBar->LocalScale().x, 0.25f, 0.01f) << "the bar eases to the health fraction";
 }
 
@@ -232,6 +236,42 @@ TEST_F(HealthTest, DetachScrapsThrowsEveryPieceAndCountsIt) {
   float y0 = tank->scraps[0]->Position().y;
   Run(0.3f);
   EXPECT_GT(tank->scraps[0]->Position().y, y0) << "pieces fly up";
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// The bar reads the same on a hull that rears up as on a level one, and a tank sunk into a hill
+// still shows its bar over the grass.
+TEST_F(HealthTest, TheBarStaysLevelAboveTheRootAndOverTheGround) {
+  CountingWorld w;  // ground line at y = 0
+  tank->world = &w;
+  Node* holder = tank->healthBarBase->Parent();
+  auto* keeper = holder->GetComponent<HealthBarHolder>();
+  ASSERT_NE(keeper, nullptr);
+  const Vec2 offset = keeper->offset;
+  struct Case {
+    const char* what;
+    float pitch, rootY, barY;
+  } cases[] = {
+      {"level", 0, 0.8f, 0.8f + offset.y},
+      {"reared up", 55, 0.8f, 0.8f + offset.y},
+      {"nosed down", -40, 0.8f, 0.8f + offset.y},
+      {"sunk", 20, -3, MatchMarkers::Get().healthBar.groundClearance},
+  };
+  for (const Case& c : cases) {
+    tank->GetNode()->SetPosition({2, c.rootY, 0});
+    tank->GetNode()->SetEulerAngles({0, 0, c.pitch});
+    keeper->LateUpdate();
+    const Vec3 p = holder->Position();
+    EXPECT_NEAR(p.x, 2 + offset.x, 1e-3f) << c.what;
+    EXPECT_NEAR(p.y, std::max(c.barY, MatchMarkers::Get().healthBar.groundClearance), 1e-3f) << c.what;
+    EXPECT_NEAR(holder->Rotation2D(), 0, 1e-3f) << c.what;
+  }
+  tank->world = nullptr;
 }
 
 }  // namespace
