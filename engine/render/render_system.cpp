@@ -178,7 +178,10 @@ void RenderSystem::DrawFrame(RenderContext& ctx) {
 
   auto& cams = SortedCameras();
   cams.assign(Camera::AllCameras().begin(), Camera::AllCameras().end());
-  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // A stable insertion sort: a few cameras, and unlike std::stable_sort no buffer to allocate
+  // every frame.
+  for (size_t i = 1; i < cams.size(); ++i)
+    for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j) std::swap(cams[j], cams[j - 1]);
   for (Camera* cam : cams) {
     // A camera pushed to a non-finite place would turn every vertex into garbage coordinates
     // for SDL; skip it for the frame (and say so once) rather than draw through it.

@@ -227,7 +227,10 @@ const std::vector<Canvas*>& SortingRoots() {
   roots.clear();
   for (Canvas* c : Registry())
     if (c->IsSortingRoot() && ActiveRootChain(c->GetNode())) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // A stable insertion sort: a handful of roots, and unlike std::stable_sort no buffer to
+  // allocate every frame.
+  for (size_t i = 1; i < roots.size(); ++i)
+    for (size_t j = i; j > 0 && roots[j]->sortingOrder < roots[j - 1]->sortingOrder; --j) std::swap(roots[j], roots[j - 1]);
   return roots;
 }
 

@@ -1,8 +1,9 @@
 // A real match in steady play allocates nothing per frame: the scripted player drives level 1
 // (the road kept clear) until pools, routines and scratch lists have grown to what play needs,
-// then ten seconds of frames (physics, terrain rebuilds, parallax, camera, HUD, dust, engine
-// sound) are counted on the game loop's thread. The offline backend's reconnection probe is a
-// network request every few real seconds, not frame work, so it is stopped first.
+// then its frames (physics, terrain rebuilds, parallax, camera, HUD, dust, engine sound, and
+// the drawing where there is any) are counted on the game loop's thread. The offline
+// backend's reconnection probe is a network request every few real seconds, not frame work,
+// so it is stopped first.
 #include <iostream>
 
 #include "app_harness.h"
@@ -17,10 +18,15 @@ namespace {
 
 using test::AppHarness;
 
-TEST(SteadyFrame, ARealMatchAllocatesNothingPerFrame) {
+// Headless for long stretches, and drawn by the software renderer for a shorter one.
+class SteadyFrame : public ::testing::TestWithParam<RenderBackend> {};
+
+TEST_P(SteadyFrame, ARealMatchAllocatesNothingPerFrame) {
+  const bool drawn = GetParam() != RenderBackend::Null;
+  const double warmUp = drawn ? 6 : 20, counted = drawn ? 1 : 10;
   Random::Seed(5);
   auto data = std::make_shared<SessionPlayerData>(false);
-  AppHarness h(data);
+  AppHarness h(data, GetParam());
   ASSERT_TRUE(h.StepUntilPlaying());
   TankGame::instance->State().nextSpawnPosition = 1e9f;  // lever: the road stays clear
   bool firing = false;
@@ -36,19 +42,22 @@ TEST(SteadyFrame, ARealMatchAllocatesNothingPerFrame) {
       h.Step();
     }
   };
-  play(20);
+  play(warmUp);
   ASSERT_TRUE(TankGame::instance && TankGame::instance->playerTankContainer);
   ASSERT_NE(BackendManager::Instance(), nullptr);
   BackendManager::Instance()->StopPing();  // lever: no network request in the counted frames
   const long before = test::ThisThreadAllocationCount();
   const int64_t frameBefore = Time::frameCount;
-  play(10);
+  play(counted);
   const long allocations = test::ThisThreadAllocationCount() - before;
   const int64_t frames = Time::frameCount - frameBefore;
   std::cout << allocations << " allocations over " << frames << " frames\n";
-  ASSERT_GT(frames, 500);
+  ASSERT_GE(frames, static_cast<int64_t>(counted * 60) - 1);
   EXPECT_EQ(allocations, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, SteadyFrame, ::testing::Values(RenderBackend::Null, RenderBackend::Offscreen),
+                         [](const auto& info) { return info.param == RenderBackend::Null ? "Headless" : "Drawn"; });
 
 }  // namespace
 }  // namespace vt
