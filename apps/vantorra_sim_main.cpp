@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -59,11 +60,12 @@ const char* ModeName(vt::GameMode mode) {
 // from the main menu with that mode selected.
 MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLevel, const std::string& driver, float seconds,
                   const std::string& dataDir, const std::string& screenshot, float screenshotAt,
-                  const std::string& recordAudio) {
+                  const std::string& recordAudio, const std::optional<vt::Booster>& booster) {
   using namespace vt;
   MatchRun run;
   const bool adventure = mode == GameMode::Adventure;
   auto data = std::make_shared<SessionPlayerData>(!adventure);
+  data->SetBooster(booster);
   data->SetSelectedLevel(level - 1);
   data->SetSelectedTank(tankDisplayIndex);
   data->SetTankLevel(tankLevel);
@@ -101,6 +103,9 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   const float startX = match->playerTankContainer->GetNode()->Position().x;
   if (driver != "idle") Input::InjectKey(Key::Right, true);
   bool firing = false;
+  bool boosterKeyDown = false;
+  int boosterPresses = 0;
+  double boosterFirstPressAt = -1;
   int driving = 1;
   // The scripted player backs off for a moment when it has not got anywhere for three seconds.
   double progressCheckAt = Time::time + 3, reverseUntil = -1;
@@ -163,6 +168,11 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
       const bool fire = ScriptedPlayer::WantsToFire(*TankGame::instance);
       if (fire != firing) Input::InjectKey(Key::Space, fire);
       firing = fire;
+      // The booster key goes down for one frame when the moment is right (B, the booster button).
+      const bool useBooster = !boosterKeyDown && ScriptedPlayer::WantsBooster(*TankGame::instance);
+      if (useBooster != boosterKeyDown) Input::InjectKey(Key::B, useBooster);
+      if (useBooster && boosterPresses++ == 0) boosterFirstPressAt = Time::time - playStart;
+      boosterKeyDown = useBooster;
     }
     if (!shot && Time::time - playStart >= screenshotAt) {
       shot = true;
@@ -177,6 +187,7 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   Input::InjectKey(Key::Right, false);
   Input::InjectKey(Key::Left, false);
   Input::InjectKey(Key::Space, false);
+  Input::InjectKey(Key::B, false);
   const bool died = !TankGame::instance || !TankGame::instance->playerTankContainer ||
                     TankGame::instance->playerTankContainer->CurrentHealth <= 0;
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -203,6 +214,10 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
                   {"p99", Percentile(frameMs, 0.99)}}},
                 // Game seconds played per second of wall time, the whole frame included.
                 {"realTimeFactor", wallSeconds > 0 ? (Time::time - playStart) / wallSeconds : 0}};
+  if (booster) {
+    run.report["booster"] = booster->id;
+    run.report["boosterFirstPressAt"] = boosterFirstPressAt;
+  }
   run.ok = true;
   return run;
 }
@@ -236,7 +251,7 @@ int Soak(double minutes, const std::string& tank, int tankIndex, int tankLevel, 
     const vt::GameMode mode = modes[matches % 3];
     const int level = 1 + (matches / 3) % 5;
     vt::Random::Seed(seed + static_cast<unsigned long long>(matches));
-    if (!RunMatch(mode, level, tankIndex, tankLevel, "scripted", seconds, dataDir, "", 0, "").ok) {
+    if (!RunMatch(mode, level, tankIndex, tankLevel, "scripted", seconds, dataDir, "", 0, "", std::nullopt).ok) {
       std::fprintf(stderr, "soak: match %d (%s, level %d) did not run\n", matches, ModeName(mode), level);
       return 1;
     }
@@ -294,6 +309,11 @@ int main(int argc, char** argv) {
   double soakMinutes = 0;
   cli.add_option("--soak-minutes", soakMinutes,
                  "play every mode and level back to back for this long, reporting memory each minute");
+  std::string boosterId;
+  int boosterLevel = 0, boosterCount = 1;
+  auto* boosterOption = cli.add_option("--booster", boosterId, "fit the player's tank with this booster (an id of the configuration)");
+  cli.add_option("--booster-level", boosterLevel, "its level (0-14)")->check(CLI::Range(0, 14))->needs(boosterOption);
+  cli.add_option("--booster-count", boosterCount, "its card count (0 hides its button)")->check(CLI::NonNegativeNumber)->needs(boosterOption);
   CLI11_PARSE(cli, argc, argv);
 
   if (mode == "arena" || mode == "arena2v2") return NotAvailable("--mode " + mode);
@@ -313,13 +333,25 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  std::optional<vt::Booster> booster;
+  if (!boosterId.empty()) {
+    for (const vt::Booster& b : variables.boosters)
+      if (b.id == boosterId) booster = b;
+    if (!booster) {
+      std::fprintf(stderr, "vantorra-sim: unknown booster %s\n", boosterId.c_str());
+      return 2;
+    }
+    booster->Level = boosterLevel;
+    booster->Count = boosterCount;
+  }
+
   if (soakMinutes > 0) return Soak(soakMinutes, tank, tankIndex, tankLevel, seconds, dataDir, seed);
 
   nlohmann::json out = {{"seed", seed}, {"matches", nlohmann::json::array()}};
   for (int m = 0; m < matches; ++m) {
     vt::Random::Seed(seed + static_cast<unsigned long long>(m));
     MatchRun run = RunMatch(gameMode, level, tankIndex, tankLevel, driver, seconds, dataDir, m == 0 ? screenshot : "", at,
-                            m == 0 ? recordAudio : "");
+                            m == 0 ? recordAudio : "", booster);
     if (!run.ok) return 1;
     out["matches"].push_back(run.report);
   }

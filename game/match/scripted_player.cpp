@@ -68,4 +68,27 @@ bool ScriptedPlayer::WantsToFire(TankGame& match) {
   return match.State().boss && onTarget(match.State().boss->vehicleContainer.Get());
 }
 
+bool ScriptedPlayer::WantsBooster(TankGame& match) {
+  TankContainer* tank = match.playerTankContainer.Get();
+  const Booster* booster = tank ? tank->FittedBooster() : nullptr;
+  if (!booster || tank->CurrentHealth <= 0) return false;
+  const float x = tank->GetNode()->Position().x;
+  float nearest = FLT_MAX;
+  auto consider = [&](Vehicle* enemy) {
+    if (!enemy || enemy->CurrentHealth <= 0) return;
+    const float d = enemy->GetNode()->Position().x - x;
+    if (d > 0 && d < nearest) nearest = d;
+  };
+  for (auto& e : match.State().enemies) consider(e.vehicleContainer.Get());
+  if (match.State().boss) consider(match.State().boss->vehicleContainer.Get());
+  switch (booster->type) {
+    case BoosterGameplayType::Airstrike: return nearest > 4 && nearest < 20;
+    case BoosterGameplayType::Mine: return nearest < 25;
+    case BoosterGameplayType::Shockwave: return nearest < 7;
+    case BoosterGameplayType::ForceField: return nearest < 18;
+    case BoosterGameplayType::RepairKit: return tank->CurrentHealthPercentage() < 0.5f;
+    default: return false;
+  }
+}
+
 }  // namespace vt

@@ -14,6 +14,9 @@ struct ScriptedPlayer {
   /// Fire while the predicted shell lands within 3 units of a living enemy ahead, or one is
   /// within 8 units in front.
   static bool WantsToFire(TankGame& match);
+  /// Use the carried booster now: an airstrike or a mine with an enemy ahead in reach, a
+  /// shockwave with one close, a force field under fire, a repair kit below half health.
+  static bool WantsBooster(TankGame& match);
 };
 
 }  // namespace vt

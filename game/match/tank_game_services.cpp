@@ -81,10 +81,10 @@ Vehicle* TankGame::RespawnPlayer(Vec3 position) {
 }
 
 void TankGame::GivePlayerHealth(float amount) {
-  // The refill is asked for in health points; the destruction side takes a share of full health.
+  // Only the refill: the caller (the revive) plays its own sound and sparkle.
   Vehicle* player = playerTankContainer.Get();
-  if (!player || player->GetStats().health <= 0) return;
-  VehicleDestruction::GivePlayerHealth(player, amount / player->GetStats().health);
+  if (!player || !destruction_) return;
+  destruction_->StartRoutine(destruction_->GiveHealthToPlayer(player, amount));
 }
 
 void TankGame::PlayerInvincible(float seconds) {

@@ -1,9 +1,13 @@
 // The one revive of a match, through the real app: the game-end event is where the HUD makes
 // its offer, so the test stands in for the HUD there (accepting the first offer it may make).
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "scripted_thumbs.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/random.h"
+#include "game/audio/audio_map.h"
 #include "game/data/variables.h"
 #include "game/results/game_end_menu.h"
 
@@ -53,6 +57,15 @@ TEST(Revive, ARevivedTankThatDiesAgainEndsTheMatchWithoutASecondOffer) {
   EXPECT_FALSE(ResultsShown());
   EXPECT_TRUE(g.State().enemies.empty()) << "the road is cleared for the revived tank";
   TankContainer& revived = *g.playerTankContainer;
+  // The revive is heard once.
+  const auto* reviveSet = AudioMap::instance ? AudioMap::instance->GetSet("revive") : nullptr;
+  ASSERT_TRUE(reviveSet && !reviveSet->empty());
+  std::vector<AudioSource*> sources;
+  g.GetNode()->GetComponentsInChildren(sources, false);
+  const auto reviveSounds = std::count_if(sources.begin(), sources.end(), [&](AudioSource* s) {
+    return s->clip == reviveSet->front().audioClip && s->IsPlaying();
+  });
+  EXPECT_EQ(reviveSounds, 1);
   EXPECT_NEAR(revived.GetNode()->Position().x, wreckX + 5, 1.5f);
   const float full = revived.GetStats().health;
   const float restore = Variables::instance().reviveHealthRestore;
