@@ -59,6 +59,19 @@ struct RenderSystem::Impl {
   }
 };
 
+WindowPlacement RenderSystem::FitWindow(int width, int height, WindowPlacement usable) {
+  // A little room for the window's frame and title bar.
+  constexpr float kFrameRoom = 0.92f;
+  const float scale = std::min({1.f, kFrameRoom * static_cast<float>(usable.width) / static_cast<float>(std::max(1, width)),
+                                kFrameRoom * static_cast<float>(usable.height) / static_cast<float>(std::max(1, height))});
+  WindowPlacement p;
+  p.width = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
+  p.height = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
+  p.x = usable.x + (usable.width - p.width) / 2;
+  p.y = usable.y + (usable.height - p.height) / 2;
+  return p;
+}
+
 RenderSystem::RenderSystem(RenderSettings settings) : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {
   gCurrent = this;
   Screen::width = settings_.width;
@@ -73,8 +86,18 @@ RenderSystem::RenderSystem(RenderSettings settings) : settings_(std::move(settin
     impl_->videoInit = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    impl_->window = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     settings_.width, settings_.height, flags);
+    // The window fits the display it opens on: one bigger than the screen's usable area opens
+    // partly off screen with the controls at its edges cut off.
+    WindowPlacement place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                          settings_.width, settings_.height};
+    SDL_Rect usable;
+    if (!settings_.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+      place = FitWindow(settings_.width, settings_.height, {usable.x, usable.y, usable.w, usable.h});
+    settings_.width = place.width;
+    settings_.height = place.height;
+    Screen::width = place.width;
+    Screen::height = place.height;
+    impl_->window = SDL_CreateWindow(settings_.title.c_str(), place.x, place.y, place.width, place.height, flags);
     if (!impl_->window) {
       Log::Error("cannot open a window: {}; drawing nothing", SDL_GetError());
       settings_.backend = RenderBackend::Null;

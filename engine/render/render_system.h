@@ -29,8 +29,16 @@ struct RenderSettings {
 /// Draws the world each frame: every enabled camera in depth order, each drawing the
 /// renderers on its layers sorted by sorting layer, order and depth; then the overlays
 /// (the UI canvases) in their order; then presents. The null backend draws nothing.
+/// Where a window opens and how big it is, in screen pixels.
+struct WindowPlacement {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 class RenderSystem : public EngineSystem {
  public:
+  /// A window of the wanted size made to fit a display's usable area (given as x, y, width,
+  /// height): scaled down with its shape kept when it would not fit, and centred in that area.
+  static WindowPlacement FitWindow(int width, int height, WindowPlacement usable);
   explicit RenderSystem(RenderSettings settings = {});
   ~RenderSystem() override;
   RenderSystem(const RenderSystem&) = delete;

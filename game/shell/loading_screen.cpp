@@ -45,6 +45,7 @@ void LoadingScreen::ResetStatics() {
   OnFinish = nullptr;
   opponents = nullptr;
   pendingProgress_ = 0;
+  continueBar_ = false;
   isLoading_ = false;
   menuLoaded_ = false;
   menuLoading_ = false;
@@ -90,7 +91,8 @@ void LoadingScreen::AddProgress(float value) {
 void LoadingScreen::ReloadGame(std::function<void()> onFinish) {
   if (isLoading_ || !instance) return;
   OnFinish = std::move(onFinish);
-  instance->loadingProgress = 0;
+  if (!continueBar_) instance->loadingProgress = 0;
+  continueBar_ = false;
   instance->loadingRoutine = instance->Component::StartRoutine(instance->StartRoutine());
 }
 
@@ -189,12 +191,17 @@ Routine LoadingScreen::StartRoutine() {
   if (elapsed < 1) co_await Wait::SecondsRealtime(static_cast<float>(1 - elapsed));
   // 11.
   Time::timeScale = 1;
-  AddProgress(1);
-  while (ProgressFill() < 0.99f) co_await Wait::NextFrame();
+  // A first start's two passes share one bar: the first leaves it where it got to and the
+  // second goes on from there, so it only ever moves forward.
+  if (!firstRun) {
+    AddProgress(1);
+    while (ProgressFill() < 0.99f) co_await Wait::NextFrame();
+  }
   // 12.
   lastPassSeconds_ = Time::time - start;
   isLoading_ = false;
   if (firstRun) {
+    continueBar_ = true;
     ReloadGame([] { MatchShell::Get().ShowMainMenu(false); });
   } else {
     co_await FadeOutRoutine();

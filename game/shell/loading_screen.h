@@ -98,6 +98,8 @@ class LoadingScreen : public Component {
   void SetOverlay(bool on, float alpha);
 
   static inline float pendingProgress_ = 0;
+  /// The next pass goes on from where the bar is (the second pass of a first start).
+  static inline bool continueBar_ = false;
   static inline bool isLoading_ = false;
   static inline bool menuLoaded_ = false;
   static inline bool menuLoading_ = false;

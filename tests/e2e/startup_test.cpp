@@ -28,6 +28,26 @@ TEST(Startup, FirstEverStartRunsTwoPassesIntoAnAdventureMatchWithTheMenuHidden) 
   EXPECT_TRUE(h.Game().GetWorld().IsLoaded("Level 1"));
 }
 
+TEST(Startup, TheFirstStartsLoadingBarOnlyMovesForwardAndFillsUp) {
+  AppHarness h(FirstStart());
+  float last = 0, highest = 0;
+  int backwards = 0;
+  h.StepUntil(
+      [&] {
+        if (LoadingScreen::IsLoading() && LoadingScreen::instance) {
+          const float fill = LoadingScreen::instance->ProgressFill();
+          if (fill < last - 1e-4f) ++backwards;
+          last = fill;
+          highest = std::max(highest, fill);
+        }
+        return LoadingScreen::PassCount() == 2 && !LoadingScreen::IsLoading();
+      },
+      60 * 30);
+  EXPECT_EQ(LoadingScreen::PassCount(), 2);
+  EXPECT_EQ(backwards, 0) << "frames where the bar went back";
+  EXPECT_GE(highest, 0.99f);
+}
+
 TEST(Startup, ReturningPlayerEndsWithTheOverlayFadedOutOverTheMenu) {
   AppHarness h(Returning());
   ASSERT_TRUE(h.StepUntil([] { return LoadingScreen::PassCount() == 1 && !LoadingScreen::IsLoading(); }, 600));

@@ -54,3 +54,31 @@ TEST(WindowBackend, OpensPumpsEventsAndQuitsOnClose) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(WindowFit, TheWindowFitsTheDisplayItOpensOnKeepingItsShape) {
+  struct Case {
+    const char* display;
+    WindowPlacement usable;
+  } cases[] = {
+      {"1024x768", {0, 0, 1024, 768}},
+      {"1024x768 under a top panel", {0, 28, 1024, 740}},
+      {"800x600 on a second screen", {1920, 0, 800, 600}},
+      {"1920x1080", {0, 0, 1920, 1040}},
+  };
+  for (const Case& c : cases) {
+    const WindowPlacement p = RenderSystem::FitWindow(1280, 720, c.usable);
+    EXPECT_GE(p.x, c.usable.x) << c.display;
+    EXPECT_GE(p.y, c.usable.y) << c.display;
+    EXPECT_LE(p.x + p.width, c.usable.x + c.usable.width) << c.display;
+    EXPECT_LE(p.y + p.height, c.usable.y + c.usable.height) << c.display;
+    EXPECT_NEAR(static_cast<float>(p.width) / static_cast<float>(p.height), 16.f / 9.f, 0.01f) << c.display;
+    EXPECT_LE(p.width, 1280) << c.display << ": never bigger than asked";
+  }
+  EXPECT_EQ(RenderSystem::FitWindow(1280, 720, {0, 0, 1920, 1040}).width, 1280) << "a big display keeps the size";
+}
+
+}  // namespace
+}  // namespace vt
