@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build play test bench sim server sanitize soak fuzz clean
+.PHONY: all deps configure build play test bench sim server sanitize soak fuzz release clang art check-art clean
 
 all: build
 
@@ -11,7 +11,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -43,8 +43,26 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
+# ASan + UBSan over every test; LeakSanitizer ignores only the third-party leaks listed in
+# cmake/lsan.supp.
 sanitize:
-	$(MAKE) test BUILD=build-sanitize TYPE=Sanitize
+	LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp:print_suppressions=0 $(MAKE) test BUILD=build-sanitize TYPE=Sanitize
+
+# The optimised build (-O3), and the whole tree built with clang: both must stay warning-free.
+release:
+	$(MAKE) build BUILD=build-release TYPE=Release
+
+clang:
+	$(MAKE) build BUILD=build-clang CMAKE_ARGS="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
+
+# Regenerates the generated assets (art and the templates drawn with it) from their scripts,
+# then checks nothing else is stale.
+art:
+	@for g in $$(find assets/art -name 'generate_*.py' | sort); do echo "== $$g"; python3 "$$g" >/dev/null || exit 1; done
+	@bash scripts/check-generated.sh
+
+check-art:
+	@bash scripts/check-generated.sh
 
 clean:
 	rm -rf $(BUILD)

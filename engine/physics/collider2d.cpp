@@ -29,7 +29,13 @@ bool ValidPolygon(const b2Vec2* v, int n) {
 
 // One shape in body space, ready for a fixture.
 struct BuiltShape {
-  b2Shape::Type type;
+  // Box2D leaves the unused points of its shapes unset; cleared, a copy reads defined values.
+  BuiltShape() {
+    for (int i = 0; i < b2_maxPolygonVertices; ++i) polygon.m_vertices[i] = polygon.m_normals[i] = b2Vec2(0, 0);
+    edge.m_vertex0 = edge.m_vertex1 = edge.m_vertex2 = edge.m_vertex3 = b2Vec2(0, 0);
+    circle.m_p = b2Vec2(0, 0);
+  }
+  b2Shape::Type type = b2Shape::e_circle;
   b2CircleShape circle;
   b2PolygonShape polygon;
   b2EdgeShape edge;

@@ -28,8 +28,9 @@ namespace vt::test {
 struct TestMatch : CombatMatch {
   GameMode mode = GameMode::Adventure;
   Level level;
-  Vehicle* player = nullptr;
-  std::vector<Vehicle*> enemyVehicles;
+  // Weak, as the match's own are: a test destroys tanks while shells still fly.
+  Ref<Vehicle> player;
+  std::vector<Ref<Vehicle>> enemyVehicles;
   std::vector<const EnemyTank*> enemySettings;
   Node* matchNode = nullptr;
   Vec2 shake, offset;
@@ -40,9 +41,9 @@ struct TestMatch : CombatMatch {
 
   GameMode Mode() const override { return mode; }
   const Level& CurrentLevel() const override { return level; }
-  Vehicle* PlayerVehicle() const override { return player; }
+  Vehicle* PlayerVehicle() const override { return player.Get(); }
   int EnemyCount() const override { return static_cast<int>(enemyVehicles.size()); }
-  Vehicle* EnemyVehicle(int i) const override { return enemyVehicles[static_cast<size_t>(i)]; }
+  Vehicle* EnemyVehicle(int i) const override { return enemyVehicles[static_cast<size_t>(i)].Get(); }
   const EnemyTank* EnemySettings(int i) const override { return enemySettings[static_cast<size_t>(i)]; }
   Node* MatchNode() override { return matchNode; }
   void AddCameraShake(Vec2 a) override { shake += a; }
