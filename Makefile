@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build play test bench sim server sanitize soak fuzz release clang art check-art clean
+.PHONY: all deps configure build play test bench sim server sanitize soak fuzz release release-apps clang art check-art clean
 
 all: build
 
@@ -51,6 +51,12 @@ sanitize:
 # The optimised build (-O3), and the whole tree built with clang: both must stay warning-free.
 release:
 	$(MAKE) build BUILD=build-release TYPE=Release
+
+# What CI builds besides the default: the libraries and the three programs at -O3 (the tests
+# are built and run once, in the default build).
+release-apps:
+	$(MAKE) configure BUILD=build-release TYPE=Release
+	@cmake --build build-release -j $(JOBS) --target vantorra vantorra-sim vantorra-server
 
 clang:
 	$(MAKE) build BUILD=build-clang CMAKE_ARGS="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"

@@ -5,6 +5,11 @@ set(VT_WARNINGS -Wall -Wextra -Wpedantic -Werror)
 if(VT_FUZZ)
   set(VT_WARNINGS -Wall)  # another compiler's warnings must not stop a fuzzing build
 endif()
+# GCC 12 at -O3 reports out-of-bounds copies inside libstdc++'s own string code where there are
+# none (GCC bugs 105329, 105651); those three checks are off for that compiler's Release build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13 AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  list(APPEND VT_WARNINGS -Wno-stringop-overflow -Wno-array-bounds -Wno-restrict)
+endif()
 
 function(vt_module)
   cmake_parse_arguments(M "" "NAME" "DEPS;PRIVATE_DEPS" ${ARGN})
