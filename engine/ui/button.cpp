@@ -2,6 +2,7 @@
 
 #include "engine/core/node.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
 
 namespace vt {
 
@@ -44,13 +45,38 @@ void Button::OnPointerClick(const PointerEventData&) {
 }
 
 void Button::ApplyLook() {
-  if (Graphic* g = Target()) g->stateTint = !IsInteractable() ? disabledColor : IsPressed() ? pressedColor : normalColor;
+  Graphic* g = Target();
+  if (!g) return;
+  if (pressedSprite) {
+    if (auto* img = dynamic_cast<Image*>(g)) {
+      if (img->sprite != pressedSprite) normalSprite_ = img->sprite;
+      img->sprite = IsPressed() ? pressedSprite : normalSprite_;
+      // The pressed picture shows the press; the tint stays for a disabled button only.
+      g->stateTint = !IsInteractable() ? disabledColor : normalColor;
+      return;
+    }
+  }
+  g->stateTint = !IsInteractable() ? disabledColor : IsPressed() ? pressedColor : normalColor;
 }
 
-void Button::LateUpdate() { ApplyLook(); }
+void Button::LateUpdate() {
+  if (focused != focusScaled_ && focusedScale > 0) {
+    const float f = focused ? focusedScale : 1 / focusedScale;
+    const Vec3 s = GetNode()->LocalScale();
+    GetNode()->SetLocalScale({s.x * f, s.y * f, s.z});
+    focusScaled_ = focused;
+  }
+  ApplyLook();
+}
 
 void Button::OnDisable() {
   if (IsPressed()) OnPointerUp({pressedBy_, {}, {}, {}});
+  focused = false;
+  if (focusScaled_) {
+    const Vec3 s = GetNode()->LocalScale();
+    GetNode()->SetLocalScale({s.x / focusedScale, s.y / focusedScale, s.z});
+    focusScaled_ = false;
+  }
 }
 
 }  // namespace vt

@@ -6,6 +6,7 @@
 namespace vt {
 
 class Graphic;
+class Sprite;
 
 /// A clickable control: raises onClick when released over itself; tints its graphic while
 /// pressed or disabled.
@@ -22,6 +23,11 @@ class Button : public PointerTarget {
   Color disabledColor = Color(0.78f, 0.78f, 0.78f, 0.5f);
   /// Scale of the node while pressed (1: none).
   float pressedScale = 0.96f;
+  /// The picture its image shows while pressed (null: only the tint changes).
+  Sprite* pressedSprite = nullptr;
+  /// Keyboard or gamepad focus is on it: drawn at `focusedScale`.
+  bool focused = false;
+  float focusedScale = 1.08f;
 
   /// Held down by a pointer now.
   bool IsPressed() const { return pressedBy_ != kNone; }
@@ -42,6 +48,8 @@ class Button : public PointerTarget {
   void ApplyLook();
   int pressedBy_ = kNone;
   bool scaled_ = false;
+  bool focusScaled_ = false;
+  Sprite* normalSprite_ = nullptr;
 };
 
 }  // namespace vt

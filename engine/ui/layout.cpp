@@ -62,6 +62,7 @@ struct NodeSpec {
   std::optional<ImageSpec> image;
   std::optional<TextSpec> text;
   std::optional<float> buttonPressedScale;
+  std::string buttonPressedSprite;
   std::vector<NodeSpec> children;
 };
 
@@ -263,8 +264,12 @@ class Reader {
     if (obj.contains("button")) {
       const Json& b = obj["button"];
       if (!b.is_object()) Fail(path, "\"button\" is not an object");
-      Allow(b, path, {"pressedScale"});
+      Allow(b, path, {"pressedScale", "pressedSprite"});
       spec.buttonPressedScale = b.contains("pressedScale") ? Number(b["pressedScale"], path, "pressedScale") : 0.96f;
+      if (b.contains("pressedSprite")) {
+        spec.buttonPressedSprite = String(b["pressedSprite"], path, "pressedSprite");
+        if (!Sprite::Load(spec.buttonPressedSprite)) Fail(path, "no art \"" + spec.buttonPressedSprite + "\" under assets/art");
+      }
     }
     if (obj.contains("children")) {
       const Json& kids = obj["children"];
@@ -323,6 +328,7 @@ Node* Make(const NodeSpec& spec, Node* parent) {
     auto* b = n->AddComponent<Button>();
     b->targetGraphic = graphic;
     b->pressedScale = *spec.buttonPressedScale;
+    if (!spec.buttonPressedSprite.empty()) b->pressedSprite = Sprite::Load(spec.buttonPressedSprite);
   }
   for (const NodeSpec& child : spec.children) Make(child, n);
   // Inactive last, so its children are made under it as under any other node.

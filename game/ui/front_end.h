@@ -5,13 +5,11 @@
 
 namespace vt {
 
-class Button;
-class TouchScreenController;
 class World;
 
-/// The front end of this build: the "Menu" scene with the main menu (a play button) and the
-/// in-game menu (the on-screen controls), and the MatchShell that shows and hides them. It is
-/// also what the player data asks of the front end (menu loading, progress, texts).
+/// The front end: the "Menu" scene with the menu controller and every menu (built from their
+/// layouts under assets/ui), and the MatchShell that shows and hides them. It is also what the
+/// player data asks of the front end (menu loading, progress, popups, texts).
 class FrontEnd : public MatchShell, public FrontEndService {
  public:
   static void RegisterMenuScene(World& world);
@@ -39,29 +37,6 @@ class FrontEnd : public MatchShell, public FrontEndService {
   bool IsFacebookConnected() override { return false; }
   void FetchCountryCode(std::function<void(bool, std::string)> done) override { done(false, {}); }
   std::string Term(std::string_view key) override;
-};
-
-/// The menu controller of this build: holds the menus of the "Menu" scene.
-class MenuController : public Component {
- public:
-  static inline MenuController* instance = nullptr;
-  Node* mainMenu = nullptr;
-  Node* gameMenu = nullptr;
-  Button* playButton = nullptr;
-  TouchScreenController* touchController = nullptr;
-
-  void Awake() override;
-  void Start() override;
-  void OnDestroy() override;
-  /// The play button: a loading pass into an Adventure match.
-  void Play();
-};
-
-/// Hands the on-screen controller to the match whenever the in-game menu shows.
-class GameMenu : public Component {
- public:
-  TouchScreenController* controller = nullptr;
-  void OnEnable() override;
 };
 
 }  // namespace vt

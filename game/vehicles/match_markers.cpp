@@ -63,22 +63,6 @@ MatchMarkers Load() {
   } catch (const std::exception& ex) {
     Log::Error("{} cannot be read: {}", file.string(), ex.what());
   }
-  const auto padsFile = Paths::Assets() / "ui" / "touch_pads.json";
-  try {
-    std::ifstream in(padsFile);
-    const json doc = json::parse(in);
-    auto& t = m.touchPads;
-    t.ring = ReadColor(doc, "ring", t.ring, "ringAlpha");
-    t.face = ReadColor(doc, "face", t.face, "faceAlpha");
-    t.glyphAlpha = doc.value("glyphAlpha", t.glyphAlpha);
-    if (doc.contains("pads") && doc["pads"].is_object()) {
-      const json& pads = doc["pads"];
-      for (auto it = pads.begin(); it != pads.end(); ++it)
-        t.pads[it.key()] = {ReadVec2(*it, "anchor", {}), ReadVec2(*it, "position", {}), ReadVec2(*it, "size", {150, 150})};
-    }
-  } catch (const std::exception& ex) {
-    Log::Error("{} cannot be read: {}", padsFile.string(), ex.what());
-  }
   return m;
 }
 

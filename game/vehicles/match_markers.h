@@ -1,5 +1,4 @@
 #pragma once
-#include <map>
 #include <string>
 
 #include "engine/math/color.h"
@@ -32,20 +31,6 @@ struct MatchMarkers {
     int count = 8;
     Color enemyColor = Color::Red(), shotColor = Color::Yellow();
   } edgeIndicator;
-  /// The on-screen pads (assets/ui/touch_pads.json): where each sits and how faint they are.
-  struct TouchPads {
-    struct Pad {
-      Vec2 anchor, position, size;
-    };
-    std::map<std::string, Pad> pads;
-    Color ring{0.05f, 0.05f, 0.08f, 0.45f}, face{1, 1, 1, 0.22f};
-    float glyphAlpha = 0.9f;
-    /// The pad of that name, or `fallback` when the file does not place it.
-    Pad Get(const std::string& name, Pad fallback) const {
-      auto it = pads.find(name);
-      return it != pads.end() ? it->second : fallback;
-    }
-  } touchPads;
 
   static const MatchMarkers& Get();
 };

@@ -1,0 +1,245 @@
+// The front end as a player meets it: the menus pressed where they are drawn and driven with
+// the keys, from the main menu into every mode, through pause and back out of a match.
+#include "app_harness.h"
+#include "scripted_thumbs.h"
+#include "engine/core/time.h"
+#include "engine/platform/localisation.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/data/variables.h"
+#include "game/shell/loading_screen.h"
+#include "game/ui/menu_controller.h"
+
+namespace vt {
+namespace {
+
+using test::AppHarness;
+
+void Key(AppHarness& h, Key key) {
+  Input::InjectKey(key, true);
+  h.Step();
+  Input::InjectKey(key, false);
+  h.Step();
+}
+
+bool Settled(AppHarness& h) {
+  return h.StepUntil([&] { return !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 60 * 20);
+}
+
+// A returning player's start in a fresh data folder: the first start played its match.
+std::filesystem::path ReturningPlayerDir() {
+  const auto dir = AppHarness::NewDataDir();
+  AppHarness first(dir);
+  first.StepUntilPlaying();
+  return dir;
+}
+
+std::string TextOf(AppHarness& h, const std::string& path) {
+  Node* n = h.Find(path.substr(0, path.find('/')));
+  n = n ? n->Find(path.substr(path.find('/') + 1)) : nullptr;
+  auto* t = n ? n->GetComponent<Text>() : nullptr;
+  return t ? t->text : "<none>";
+}
+
+TEST(FrontEnd, TheAdventureButtonPlaysAndPauseLeadsBackToTheMainMenu) {
+  AppHarness h(std::make_shared<SessionPlayerData>(true));
+  ASSERT_TRUE(Settled(h));
+  ASSERT_TRUE(h.IsActive("Main Menu"));
+  EXPECT_TRUE(h.IsActive("Top Bar"));
+  ASSERT_TRUE(h.ClickButton("Play Button"));
+  ASSERT_TRUE(h.StepUntilPlaying());
+  ASSERT_TRUE(Settled(h));
+  EXPECT_EQ(ShellPlayerData::Get().SelectedGameMode(), GameMode::Adventure);
+  EXPECT_TRUE(h.IsActive("Game Menu"));
+  EXPECT_FALSE(h.IsActive("Main Menu"));
+
+  // Esc pauses: the match stops; P resumes it; the pause button pauses again.
+  Key(h, Key::Escape);
+  ASSERT_TRUE(h.IsActive("Pause Menu"));
+  EXPECT_EQ(Time::timeScale, 0.f);
+  Key(h, Key::P);
+  EXPECT_FALSE(h.IsActive("Pause Menu"));
+  EXPECT_EQ(Time::timeScale, 1.f);
+  ASSERT_TRUE(h.ClickButton("Pause Button"));
+  h.Step();
+  ASSERT_TRUE(h.IsActive("Pause Menu"));
+
+  // Leaving mid-match: a loading pass to the main menu, and no match behind it.
+  ASSERT_TRUE(h.ClickButton("Main Menu Button"));
+  ASSERT_TRUE(h.StepUntil([&] { return h.IsActive("Main Menu") && !LoadingScreen::IsLoading(); }, 60 * 10));
+  EXPECT_FALSE(TankGame::running);
+  EXPECT_FALSE(h.Game().GetWorld().IsLoaded("Game"));
+  EXPECT_FALSE(h.IsActive("Game Menu"));
+  EXPECT_FALSE(h.IsActive("Pause Menu"));
+  EXPECT_EQ(Time::timeScale, 1.f);
+}
+
+TEST(FrontEnd, ArenaButtonsSayTheArenaIsNotAvailableAndStartNoPass) {
+  AppHarness h(std::make_shared<SessionPlayerData>(true));
+  ASSERT_TRUE(Settled(h));
+  for (const char* button : {"Arena Button", "Arena2v2 Button"}) {
+    SCOPED_TRACE(button);
+    const int passes = LoadingScreen::PassCount();
+    ASSERT_TRUE(h.ClickButton(button));
+    h.Step(2);
+    EXPECT_TRUE(h.IsActive("Notice Popup"));
+    EXPECT_EQ(TextOf(h, "Notice Popup/Panel/Message"), Localisation::Get("ArenaNotAvailable"));
+    EXPECT_FALSE(LoadingScreen::IsLoading());
+    EXPECT_EQ(LoadingScreen::PassCount(), passes);
+    ASSERT_TRUE(h.ClickButton("Ok Button"));
+    h.Step(2);
+    EXPECT_FALSE(h.IsActive("Notice Popup"));
+    EXPECT_TRUE(h.IsActive("Main Menu"));
+  }
+}
+
+TEST(FrontEnd, TabAndEnterReachTheClassicMenuAndBackKeyRulesHold) {
+  AppHarness h(std::make_shared<SessionPlayerData>(true));
+  ASSERT_TRUE(Settled(h));
+  // The back key on the bare main menu does nothing.
+  Key(h, Key::Escape);
+  EXPECT_TRUE(h.IsActive("Main Menu"));
+  EXPECT_EQ(MenuController::VisibleMenus().size(), 1u);
+  // Tab walks the play buttons in reading order; Enter presses the focused one.
+  for (int i = 0; i < 4; ++i) Key(h, Key::Tab);
+  ASSERT_NE(MenuController::instance->Focused(), nullptr);
+  EXPECT_EQ(MenuController::instance->Focused()->GetNode()->Name(), "Classic Button");
+  Key(h, Key::Return);
+  ASSERT_TRUE(h.IsActive("Classic Mode Menu"));
+  EXPECT_FALSE(h.IsActive("Main Menu"));
+  // A locked level with no coins: the out-of-currency notice over the classic menu.
+  ASSERT_TRUE(h.ClickButton("Level3"));
+  h.Step(2);
+  ASSERT_TRUE(h.IsActive("Notice Popup"));
+  EXPECT_EQ(MenuController::VisibleMenus().size(), 2u);
+  // An override takes the back key alone; nothing closes.
+  int overridden = 0;
+  MenuController::backButtonOverrideAction = [&] { ++overridden; };
+  Key(h, Key::Escape);
+  EXPECT_EQ(overridden, 1);
+  EXPECT_TRUE(h.IsActive("Notice Popup"));
+  MenuController::backButtonOverrideAction = nullptr;
+  // Without it the newest closes, then the classic menu, and the main menu is back at once.
+  Key(h, Key::Escape);
+  EXPECT_FALSE(h.IsActive("Notice Popup"));
+  EXPECT_TRUE(h.IsActive("Classic Mode Menu"));
+  Input::InjectKey(Key::Escape, true);
+  h.Step();
+  Input::InjectKey(Key::Escape, false);
+  EXPECT_FALSE(h.IsActive("Classic Mode Menu"));
+  EXPECT_TRUE(h.IsActive("Main Menu"));
+  EXPECT_TRUE(h.IsActive("Exit Button") == false);
+}
+
+TEST(FrontEnd, ClassicLevelsUnlockForCoinsAndRefuseWhenShort) {
+  const auto dir = ReturningPlayerDir();
+  {
+    AppHarness h(dir);
+    ASSERT_TRUE(Settled(h));
+    ASSERT_TRUE(h.IsActive("Main Menu"));
+    const int level = 2;
+    const int price = Variables::instance().levels[level].price;
+    ASSERT_GT(price, 0);
+    ASSERT_TRUE(PlayerDataManager::LevelLocked(level));
+    // Short by one coin: refused, nothing taken.
+    PlayerDataManager::AddCoins(price - 1 - PlayerDataManager::GetCoins());
+    ASSERT_TRUE(h.ClickButton("Classic Button"));
+    h.Step(2);
+    ASSERT_TRUE(h.IsActive("Classic Mode Menu"));
+    ASSERT_TRUE(h.ClickButton("Level3"));
+    h.Step(2);
+    EXPECT_TRUE(h.IsActive("Notice Popup"));
+    EXPECT_TRUE(PlayerDataManager::LevelLocked(level));
+    EXPECT_EQ(PlayerDataManager::GetCoins(), price - 1);
+    ASSERT_TRUE(h.ClickButton("Ok Button"));
+    h.Step(2);
+    // With the coins: the price is paid, the level opens and its unlock button goes.
+    PlayerDataManager::AddCoins(1 + 50);
+    ASSERT_TRUE(h.ClickButton("Level3"));
+    h.Step(2);
+    EXPECT_FALSE(PlayerDataManager::LevelLocked(level));
+    EXPECT_EQ(PlayerDataManager::GetCoins(), 50);
+    EXPECT_EQ(TextOf(h, "Top Bar/Coins/Value"), "50");
+    EXPECT_FALSE(h.Find("Level3")->Find("Unlock")->ActiveSelf());
+    // And now it plays: a classic match of that level.
+    ASSERT_TRUE(h.ClickButton("Level3"));
+    ASSERT_TRUE(h.StepUntilPlaying());
+    EXPECT_EQ(ShellPlayerData::Get().SelectedGameMode(), GameMode::Classic);
+    EXPECT_EQ(ShellPlayerData::Get().GetSelectedLevel(GameMode::Classic), level);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(FrontEnd, TheBossRushEntryStartsABossRush) {
+  AppHarness h(std::make_shared<SessionPlayerData>(true));
+  ASSERT_TRUE(Settled(h));
+  PlayerDataManager::SetNextBossRushFree(true);
+  ASSERT_TRUE(h.ClickButton("Classic Button"));
+  h.Step(2);
+  ASSERT_TRUE(h.IsActive("Classic Mode Menu"));
+  EXPECT_TRUE(h.Find("Boss Rush Button")->Find("Free")->ActiveSelf());
+  ASSERT_TRUE(h.ClickButton("Boss Rush Button"));
+  ASSERT_TRUE(h.StepUntilPlaying());
+  EXPECT_EQ(ShellPlayerData::Get().SelectedGameMode(), GameMode::BossRush);
+}
+
+TEST(FrontEnd, TheHudShowsTheMatchsScoreAndCoins) {
+  AppHarness h(std::make_shared<SessionPlayerData>(true));
+  ASSERT_TRUE(Settled(h));
+  ASSERT_TRUE(h.ClickButton("Play Button"));
+  ASSERT_TRUE(h.StepUntilPlaying());
+  test::ScriptedThumbs thumbs(h);
+  const bool scored = h.StepUntil([&] {
+    thumbs.Frame(true);
+    return TankGame::instance && TankGame::instance->State().score > 0 && TankGame::instance->State().coinsGotten > 0;
+  }, 60 * 90);
+  ASSERT_TRUE(scored);
+  h.Step();
+  const MatchState& s = TankGame::instance->State();
+  EXPECT_EQ(TextOf(h, "Game Menu/Score/Value"), std::to_string(s.score));
+  EXPECT_EQ(TextOf(h, "Game Menu/Coins/Value"), std::to_string(s.coinsGotten));
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// The menus drawn for a person to look at: build/screenshots/menu_*.png.
+TEST(FrontEndScreenshots, MainClassicHudPauseAndNotice) {
+  test::AppHarness h(std::make_shared<SessionPlayerData>(true), RenderBackend::Offscreen);
+  ASSERT_TRUE(h.StepUntil([&] { return !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 60 * 20));
+  EXPECT_TRUE(h.SaveScreenshot("menu_main.png"));
+  ASSERT_TRUE(h.ClickButton("Arena Button"));
+  h.Step(2);
+  EXPECT_TRUE(h.SaveScreenshot("menu_arena_notice.png"));
+  ASSERT_TRUE(h.ClickButton("Ok Button"));
+  h.Step(2);
+  ASSERT_TRUE(h.ClickButton("Classic Button"));
+  h.Step(2);
+  EXPECT_TRUE(h.SaveScreenshot("menu_classic.png"));
+  Input::InjectKey(Key::Escape, true);
+  h.Step();
+  Input::InjectKey(Key::Escape, false);
+  h.Step();
+  ASSERT_TRUE(h.ClickButton("Play Button"));
+  ASSERT_TRUE(h.StepUntilPlaying());
+  ASSERT_TRUE(h.StepUntil([&] { return !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 60 * 20));
+  test::ScriptedThumbs thumbs(h);
+  // A moment of play: each frame is drawn, so the shot comes early.
+  for (int i = 0; i < 90; ++i) {
+    thumbs.Frame(true);
+    h.Step();
+  }
+  EXPECT_TRUE(h.SaveScreenshot("hud_adventure.png"));
+  thumbs.Lift();
+  Input::InjectKey(Key::Escape, true);
+  h.Step();
+  Input::InjectKey(Key::Escape, false);
+  h.Step(2);
+  EXPECT_TRUE(h.SaveScreenshot("menu_pause.png"));
+}
+
+}  // namespace
+}  // namespace vt
