@@ -1,12 +1,87 @@
-// Bosses through the real app: a boss kill pays score, coins and experience by the kill rules
-// of the mode.
+// Bosses through the real app: every boss fires at the player's tank parked to its left, and a
+// boss kill pays score, coins and experience by the kill rules of the mode. In the fight the
+// player's health is topped up after each hit is counted, so it never ends on its own.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "scripted_thumbs.h"
 #include "engine/core/random.h"
+#include "engine/physics/physics.h"
+#include "game/combat/bullet_system.h"
 #include "game/data/variables.h"
 #include "game/save/player_data_manager.h"
 
 namespace vt {
 namespace {
+
+/// Health the player's tank lost this frame; the tank is filled up again afterwards.
+float TakeHealthLoss(TankGame& g) {
+  Vehicle* p = g.playerTankContainer.Get();
+  if (!p || p->CurrentHealth <= 0) return 0;
+  const float lost = std::max(0.f, p->GetStats().health - p->CurrentHealth);
+  p->CurrentHealth = p->GetStats().health;
+  return lost;
+}
+
+struct BossShots {
+  int towardsPlayer = 0, away = 0, onPlayerLayer = 0;
+  std::set<std::pair<const Bullet*, uint32_t>> seen;
+};
+
+/// Looks at the flying shells the boss fired: which way they go and on which layer.
+void CountBossShells(TankGame& g, Vehicle& boss, BossShots& shots) {
+  if (!g.Bullets()) return;
+  const int enemyBullet = LayerMask::NameToLayer("EnemyBullet");
+  for (Bullet* b : g.Bullets()->bullets) {
+    if (b->owner.Get() != boss.GetNode() || !b->transform) continue;
+    auto* body = b->transform->GetComponent<Rigidbody2D>();
+    if (!body || !shots.seen.insert({b, b->generation}).second) continue;  // once, as it leaves the barrel
+    if (body->Velocity().x < 0) ++shots.towardsPlayer;
+    else ++shots.away;
+    if (b->transform->Layer() != enemyBullet) ++shots.onPlayerLayer;
+  }
+}
+
+TEST(BossFight, EveryBossFiresAtThePlayerParkedToItsLeft) {
+  Random::Seed(21);
+  test::AppHarness h(std::make_shared<SessionPlayerData>(true));
+  ASSERT_TRUE(test::StartMatch(h, GameMode::BossRush));
+  TankGame& g = *TankGame::instance;
+  const Variables& vars = Variables::instance();
+  const std::vector<int>& order = vars.bossSpawnOrder;
+  for (size_t i = 0; i < order.size(); ++i) {
+    ASSERT_TRUE(h.StepUntil([&] { TakeHealthLoss(g); return g.BossOnField(); }, 60 * 20)) << "boss " << i;
+    Vehicle& boss = *g.State().boss->vehicleContainer;
+    const std::string name = g.State().boss->settings->name;
+    EXPECT_EQ(g.State().boss->typeIndex, order[i]);
+    float lost = 0;
+    BossShots shots;
+    float gapAtStart = boss.GetNode()->Position().x - g.playerTankContainer->GetNode()->Position().x;
+    // Forty seconds at most, parked: no pad is pressed.
+    h.StepUntil(
+        [&] {
+          lost += TakeHealthLoss(g);
+          CountBossShells(g, boss, shots);
+          return lost > 0 && shots.towardsPlayer > 0;
+        },
+        60 * 40);
+    EXPECT_GT(gapAtStart, 20.f) << name;
+    // Shells and grenades are aimed, missiles seek and flames are driven in; lasers, machine
+    // guns and lightning fire along the barrel and are not asked to hit a parked tank here.
+    const BulletType weapon = g.State().boss->settings->bullet.type;
+    if (weapon == BulletType::Cannon || weapon == BulletType::Grenade || weapon == BulletType::Missile ||
+        weapon == BulletType::Flame) {
+      EXPECT_GT(lost, 0.f) << name << " never hurt the player";
+    }
+    EXPECT_EQ(shots.away, 0) << name << " fired away from the player";
+    EXPECT_EQ(shots.onPlayerLayer, 0) << name << " fired shells on the player's layer";
+    boss.CurrentHealth = 0;
+    ASSERT_TRUE(h.StepUntil([&] { TakeHealthLoss(g); return !g.State().boss; }, 60 * 5)) << name;
+  }
+}
 
 /// What one boss kill paid, read around the frame it died.
 struct Payout {
