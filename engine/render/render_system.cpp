@@ -263,6 +263,14 @@ SDL_Surface* RenderSystem::DrawOffscreen(int width, int height) {
   const int oldW = Screen::width, oldH = Screen::height;
   Screen::width = width;
   Screen::height = height;
+  if (m.shotCache->SpriteTextureCount() == 0) {
+    // A first frame off the screen: note every sprite it needs, rasterise them side by side,
+    // then draw it for real.
+    m.shotCache->BeginCollecting();
+    RenderContext collect(m.shotRenderer, *m.shotCache, width, height);
+    DrawFrame(collect);
+    m.shotCache->RasteriseCollected();
+  }
   RenderContext ctx(m.shotRenderer, *m.shotCache, width, height);
   DrawFrame(ctx);
   m.shotCache->EndFrame();

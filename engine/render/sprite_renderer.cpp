@@ -47,9 +47,9 @@ Rect SpriteRenderer::WorldBounds() const {
 
 bool SpriteRenderer::DrawExact(RenderContext& ctx, Vec2 at, Vec2 px, bool fx, bool fy, Vec2 p) {
   SDL_Texture* t = ctx.ExactSpriteTexture(sprite, static_cast<int>(std::lround(px.x)));
+  if (!t) return true;  // not rasterised (yet): nothing to draw at any size
   int w = 0, h = 0;
-  if (!t || SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0 || std::fabs(static_cast<float>(h) - px.y) > 1.5f)
-    return false;
+  if (SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0 || std::fabs(static_cast<float>(h) - px.y) > 1.5f) return false;
   // The top-left corner on a whole pixel, so the copy needs no resampling.
   const Vec2 size{static_cast<float>(w), static_cast<float>(h)};
   const Vec2 topLeft{std::round(at.x - p.x * size.x), std::round(at.y - (1 - p.y) * size.y)};

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <vector>
 
@@ -101,9 +103,7 @@ SDL_Texture* TextureCache::SpriteTexture(const Sprite* sprite, float pixelWidth,
     return it->second.texture;
   }
   const float s = StepScale(step);
-  SDL_Texture* t = Rasterise(sprite, std::max(1, static_cast<int>(std::ceil(native.x * s))), rasterised);
-  sprites_[key] = {t, frame_};
-  return t;
+  return Make(sprites_, key, sprite, std::max(1, static_cast<int>(std::ceil(native.x * s))), rasterised);
 }
 
 SDL_Texture* TextureCache::ExactSpriteTexture(const Sprite* sprite, int pixelWidth, int* rasterised) {
@@ -115,28 +115,73 @@ SDL_Texture* TextureCache::ExactSpriteTexture(const Sprite* sprite, int pixelWid
     it->second.lastUsed = frame_;
     return it->second.texture;
   }
-  SDL_Texture* t = Rasterise(sprite, w, rasterised);
-  exact_[key] = {t, frame_};
+  return Make(exact_, key, sprite, w, rasterised);
+}
+
+SDL_Texture* TextureCache::Make(std::unordered_map<uint64_t, SpriteEntry>& map, uint64_t key, const Sprite* sprite,
+                                int pixelWidth, int* rasterised) {
+  if (collecting_) {
+    for (const Request& r : requests_)
+      if (r.map == &map && r.key == key) return nullptr;
+    requests_.push_back({&map, key, sprite, pixelWidth});
+    if (rasterised) ++*rasterised;
+    return nullptr;
+  }
+  SDL_Texture* t = Rasterise(sprite, pixelWidth, rasterised);
+  map[key] = {t, frame_};
   return t;
 }
 
-SDL_Texture* TextureCache::Rasterise(const Sprite* sprite, int pixelWidth, int* rasterised) {
+namespace {
+struct Raster {
+  SDL_Surface* surface = nullptr;
+  bool opaque = false;
+};
+Raster RasteriseSvg(const Sprite* sprite, int pixelWidth) {
+  Raster r;
   const auto& svg = sprite->SvgText();
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, pixelWidth, 0) : nullptr;
+  r.surface = rw ? IMG_LoadSizedSVG_RW(rw, pixelWidth, 0) : nullptr;
   if (rw) SDL_RWclose(rw);
-  SDL_Texture* t = nullptr;
-  bool opaque = false;
-  if (surf) {
-    opaque = Opaque(surf);
-    t = SDL_CreateTextureFromSurface(renderer_, surf);
-    SDL_FreeSurface(surf);
-  } else {
-    Log::Warn("sprite {} did not rasterise: {}", sprite->Name(), IMG_GetError());
+  if (r.surface) r.opaque = Opaque(r.surface);
+  return r;
+}
+}  // namespace
+
+void TextureCache::RasteriseCollected() {
+  collecting_ = false;
+  if (requests_.empty()) return;
+  // Each SVG is parsed and rasterised on its own: the workers share nothing but the index.
+  std::vector<Raster> done(requests_.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < requests_.size();) done[i] = RasteriseSvg(requests_[i].sprite, requests_[i].pixelWidth);
+  };
+  const size_t threads = std::min<size_t>(requests_.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  work();
+  for (auto& w : workers) w.join();
+  for (size_t i = 0; i < requests_.size(); ++i)
+    (*requests_[i].map)[requests_[i].key] = {Upload(done[i].surface, done[i].opaque, requests_[i].sprite), frame_};
+  requests_.clear();
+}
+
+SDL_Texture* TextureCache::Rasterise(const Sprite* sprite, int pixelWidth, int* rasterised) {
+  const Raster r = RasteriseSvg(sprite, pixelWidth);
+  if (rasterised) ++*rasterised;
+  return Upload(r.surface, r.opaque, sprite);
+}
+
+SDL_Texture* TextureCache::Upload(SDL_Surface* surface, bool opaque, const Sprite* sprite) {
+  if (!surface) {
+    Log::Warn("sprite {} did not rasterise", sprite->Name());
+    return nullptr;
   }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_FreeSurface(surface);
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   if (t && opaque) SDL_SetTextureUserData(t, OpaqueTag());
-  if (rasterised) ++*rasterised;
   return t;
 }
 

@@ -2,8 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace vt {
@@ -39,6 +41,12 @@ class TextureCache {
   static int ScaleStep(float scale);
   static float StepScale(int step);
 
+  /// While collecting, a vector sprite texture not yet made is only noted (and null returned);
+  /// RasteriseCollected then rasterises every noted one at once on worker threads. A frame
+  /// drawn once collecting and again after costs far less than one that rasterises as it goes.
+  void BeginCollecting() { collecting_ = true; }
+  void RasteriseCollected();
+
   /// Ends a frame: every so often frees the sprite textures no frame has asked for lately.
   void EndFrame();
   /// Sprite textures held now.
@@ -51,6 +59,18 @@ class TextureCache {
     uint64_t lastUsed;  // frame
   };
   SDL_Texture* Rasterise(const Sprite* sprite, int pixelWidth, int* rasterised);
+  SDL_Texture* Upload(SDL_Surface* surface, bool opaque, const Sprite* sprite);
+  // Null while collecting (and the request noted), else the rasterised texture.
+  SDL_Texture* Make(std::unordered_map<uint64_t, SpriteEntry>& map, uint64_t key, const Sprite* sprite,
+                    int pixelWidth, int* rasterised);
+  struct Request {
+    std::unordered_map<uint64_t, SpriteEntry>* map;
+    uint64_t key;
+    const Sprite* sprite;
+    int pixelWidth;
+  };
+  bool collecting_ = false;
+  std::vector<Request> requests_;
   std::unordered_map<uint64_t, SpriteEntry> sprites_;
   std::unordered_map<uint64_t, SpriteEntry> exact_;  // by sprite and pixel width
   uint64_t frame_ = 0;
