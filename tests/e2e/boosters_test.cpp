@@ -15,6 +15,7 @@
 #include "game/combat/bullet.h"
 #include "game/combat/bullet_system.h"
 #include "game/combat/pickups.h"
+#include "engine/render/sprite_renderer.h"
 #include "game/data/variables.h"
 
 namespace vt {
@@ -168,21 +169,31 @@ TEST(Boosters, AirstrikeRainsTenMissilesAheadThatHurtTheEnemy) {
   std::vector<Vec2> released;
   std::vector<const Node*> seen;
   std::vector<float> damages;
+  int withFlame = 0;
+  bool flameFlickered = false, flameSeenOn = false, flameSeenOff = false;
   m.H().StepUntil(
       [&] {
         std::vector<BulletContainer*> missiles;
         m.g->GetNode()->GetComponentsInChildren(missiles, false);
         for (BulletContainer* c : missiles) {
           const Node* n = c->GetNode();
+          if (auto* flame = n->GetComponentInChildren<AfterBurner>())
+            if (auto* sprite = flame->GetComponent<SpriteRenderer>()) {
+              (sprite->Enabled() ? flameSeenOn : flameSeenOff) = true;
+              flameFlickered = flameSeenOn && flameSeenOff;
+            }
           if (n->Name() != "airstrikeMissile" || std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
           seen.push_back(n);
           released.push_back({n->Position().x, n->Position().y});
           if (Bullet* b = c->GetBullet()) damages.push_back(b->damage);
+          if (n->GetComponentInChildren<AfterBurner>()) ++withFlame;
         }
         return released.size() >= 10 && Time::time > 0 && !m.g->Bullets()->LiveCount();
       },
       60 * 5);
   ASSERT_EQ(released.size(), 10u);
+  EXPECT_EQ(withFlame, 10) << "each missile burns its exhaust flame";
+  EXPECT_TRUE(flameFlickered) << "the flame shows and hides as it burns";
   for (size_t i = 0; i < released.size(); ++i) {
     // Above the points 2, 4, … 20 units in front of the tank.
     const Vec3 start = at + right * 2.f;
