@@ -7,23 +7,37 @@
 #include <string>
 #include <thread>
 
+#include "apps/command_line.h"
+#include "engine/core/crash_handler.h"
+#include "engine/core/log.h"
 #include "server/backend_server.h"
 
 int main(int argc, char** argv) {
+  vt::Log::SetLevelFromEnvironment();
+  vt::CrashHandler::Install({});
   CLI::App cli{"Vantorra backend service"};
   std::string host = "127.0.0.1", db = "sqlite:vantorra.db", adminSecretFile, tlsCert, tlsKey, config;
   int port = 8080, seedBots = 0;
+  vt::apps::AddVersion(cli);
   cli.add_option("--host", host, "address to listen on");
-  cli.add_option("--port", port, "port to listen on (0: any free port)");
-  cli.add_option("--db", db, "sqlite:PATH or postgresql://…");
-  cli.add_option("--seed-bots", seedBots, "bot challenges to seed per tank, over ratings 0…999");
+  cli.add_option("--port", port, "port to listen on (0: any free port)")->check(CLI::Range(0, 65535));
+  cli.add_option("--db", db, "sqlite:PATH or postgresql://…")
+      ->check(CLI::Validator(
+          [](std::string& url) -> std::string {
+            for (const char* scheme : {"sqlite:", "postgresql://", "postgres://"})
+              if (url.rfind(scheme, 0) == 0 && url.size() > std::string_view(scheme).size()) return {};
+            return "'" + url + "' is neither sqlite:PATH nor postgresql://…";
+          },
+          "DB"));
+  cli.add_option("--seed-bots", seedBots, "bot challenges to seed per tank, over ratings 0…999")
+      ->check(CLI::Range(0, 10000));
   cli.add_option("--admin-secret-file", adminSecretFile, "file holding the admin secret");
   auto* cert = cli.add_option("--tls-cert", tlsCert, "TLS certificate (PEM)");
   auto* key = cli.add_option("--tls-key", tlsKey, "TLS private key (PEM)");
   cli.add_option("--config", config, "settings file (default: assets/config/backend.json)");
   cert->needs(key);
   key->needs(cert);
-  CLI11_PARSE(cli, argc, argv);
+  if (auto code = vt::apps::Parse(cli, argc, argv)) return *code;
 
   vt::server::ServerOptions options;
   try {

@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/command_line.h"
+#include "engine/core/crash_handler.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/platform/paths.h"
 #include "engine/render/screenshot.h"
 #include "game/data/variables.h"
 #include "game/shell/loading_screen.h"
@@ -45,6 +48,7 @@ double Percentile(std::vector<double> v, double p) {
 struct MatchRun {
   nlohmann::json report;
   bool ok = false;
+  bool screenshotFailed = false;
 };
 
 const char* ModeName(vt::GameMode mode) {
@@ -176,14 +180,15 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
     }
     if (!shot && Time::time - playStart >= screenshotAt) {
       shot = true;
-      if (!Screenshot::Save(screenshot)) Log::Error("screenshot {} failed", screenshot);
+      run.screenshotFailed = !Screenshot::Save(screenshot);
     }
     // Adventure ends when play stops; classic and boss rush stop between bosses and go on.
     if (!TankGame::instance) break;
     const bool playerDead = !TankGame::instance->playerTankContainer || TankGame::instance->playerTankContainer->CurrentHealth <= 0;
     if (!TankGame::running && (adventure || playerDead)) break;
   }
-  if (!shot && !Screenshot::Save(screenshot)) Log::Error("screenshot {} failed", screenshot);
+  if (!shot) run.screenshotFailed = !Screenshot::Save(screenshot);
+  if (run.screenshotFailed) Log::Error("cannot write the screenshot {}", screenshot);
   Input::InjectKey(Key::Right, false);
   Input::InjectKey(Key::Left, false);
   Input::InjectKey(Key::Space, false);
@@ -284,26 +289,37 @@ int Soak(double minutes, const std::string& tank, int tankIndex, int tankLevel, 
 }  // namespace
 
 int main(int argc, char** argv) {
+  vt::Log::SetLevelFromEnvironment();
+  vt::CrashHandler::Install({});
   CLI::App cli{"Vantorra headless simulator"};
   std::string mode = "adventure", tank = "tank0", driver = "forward", dataDir, backend = "none";
   std::string screenshot, report, recordAudio;
   int level = 1, tankLevel = 0, matches = 1;
   unsigned long long seed = 1;
   float seconds = 60, at = 1;
+  vt::apps::AddVersion(cli);
   cli.add_option("--mode", mode, "game mode")
       ->check(CLI::IsMember({"adventure", "classic", "bossrush", "arena", "arena2v2"}));
   cli.add_option("--level", level, "level number (1-5)")->check(CLI::Range(1, 5));
-  cli.add_option("--tank", tank, "player tank id (tank0-tank8)");
-  cli.add_option("--tank-level", tankLevel, "player tank upgrade level");
+  cli.add_option("--tank", tank, "player tank id (tank0-tank8)")->check(CLI::Validator(
+      [](std::string& id) -> std::string {
+        const auto& variables = vt::Variables::instance();
+        for (size_t i = 0; i < variables.tankOrder.size(); ++i)
+          if (const vt::Tank* t = variables.GetTank(static_cast<int>(i)); t && t->id == id) return {};
+        return "unknown tank '" + id + "'";
+      },
+      "TANK"));
+  cli.add_option("--tank-level", tankLevel, "player tank upgrade level")->check(CLI::Range(0, 1000));
   cli.add_option("--driver", driver, "who drives the player's tank")
       ->check(CLI::IsMember({"idle", "forward", "scripted"}));
-  cli.add_option("--seconds", seconds, "game seconds per match");
-  cli.add_option("--matches", matches, "number of matches");
+  // A day of game time at most: the per-frame figures are kept for the report.
+  cli.add_option("--seconds", seconds, "game seconds per match")->check(CLI::Range(0.f, 86400.f));
+  cli.add_option("--matches", matches, "number of matches")->check(CLI::Range(1, 100000));
   cli.add_option("--seed", seed, "random seed");
   cli.add_option("--data-dir", dataDir, "folder for saves and settings");
   cli.add_option("--backend", backend, "backend URL, 'embedded' or 'none'");
   auto* shot = cli.add_option("--screenshot", screenshot, "write a PNG of the screen");
-  cli.add_option("--at", at, "game seconds at which to take the screenshot")->needs(shot);
+  cli.add_option("--at", at, "game seconds at which to take the screenshot")->needs(shot)->check(CLI::Range(0.f, 86400.f));
   cli.add_option("--report", report, "write the JSON report to a file, or - for stdout");
   cli.add_option("--record-audio", recordAudio, "write the first match's sound, as played, to a WAV file");
   double soakMinutes = 0;
@@ -314,8 +330,12 @@ int main(int argc, char** argv) {
   auto* boosterOption = cli.add_option("--booster", boosterId, "fit the player's tank with this booster (an id of the configuration)");
   cli.add_option("--booster-level", boosterLevel, "its level (0-14)")->check(CLI::Range(0, 14))->needs(boosterOption);
   cli.add_option("--booster-count", boosterCount, "its card count (0 hides its button)")->check(CLI::NonNegativeNumber)->needs(boosterOption);
-  CLI11_PARSE(cli, argc, argv);
+  if (auto code = vt::apps::Parse(cli, argc, argv)) return *code;
 
+  if (const auto missing = vt::Paths::MissingAsset(); !missing.empty()) {
+    vt::Log::Error("the game's files are missing: {} (VANTORRA_ASSETS_DIR names another assets folder)", missing.string());
+    return 1;
+  }
   if (mode == "arena" || mode == "arena2v2") return NotAvailable("--mode " + mode);
   const vt::GameMode gameMode =
       mode == "classic" ? vt::GameMode::Classic : (mode == "bossrush" ? vt::GameMode::BossRush : vt::GameMode::Adventure);
@@ -348,11 +368,13 @@ int main(int argc, char** argv) {
   if (soakMinutes > 0) return Soak(soakMinutes, tank, tankIndex, tankLevel, seconds, dataDir, seed);
 
   nlohmann::json out = {{"seed", seed}, {"matches", nlohmann::json::array()}};
+  bool screenshotFailed = false;
   for (int m = 0; m < matches; ++m) {
     vt::Random::Seed(seed + static_cast<unsigned long long>(m));
     MatchRun run = RunMatch(gameMode, level, tankIndex, tankLevel, driver, seconds, dataDir, m == 0 ? screenshot : "", at,
                             m == 0 ? recordAudio : "", booster);
     if (!run.ok) return 1;
+    screenshotFailed = screenshotFailed || run.screenshotFailed;
     out["matches"].push_back(run.report);
   }
   const std::string text = out.dump(2) + "\n";
@@ -361,10 +383,11 @@ int main(int argc, char** argv) {
   } else if (!report.empty()) {
     std::ofstream f(report);
     f << text;
+    f.close();
     if (!f) {
       std::fprintf(stderr, "vantorra-sim: cannot write %s\n", report.c_str());
       return 1;
     }
   }
-  return 0;
+  return screenshotFailed ? 1 : 0;
 }

@@ -3,14 +3,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
 namespace vt::server {
 namespace {
 
+// Reads one member if present and notes its name as known, so a misspelt key is caught.
 template <class T>
-void Take(const nlohmann::json& j, const char* key, T& out, const std::filesystem::path& path) {
+void Take(const nlohmann::json& j, const char* key, T& out, const std::filesystem::path& path,
+          std::set<std::string>& known) {
+  known.insert(key);
   auto it = j.find(key);
   if (it == j.end()) return;
   try {
@@ -28,35 +32,38 @@ ServerSettings ServerSettings::Load(const std::filesystem::path& path) {
   nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
   if (!j.is_object()) throw std::runtime_error(path.string() + " is not a JSON object");
   ServerSettings s;
-  Take(j, "sessionLifetimeSeconds", s.sessionLifetimeSeconds, path);
-  Take(j, "maxBodyBytes", s.maxBodyBytes, path);
-  Take(j, "threads", s.threads, path);
-  Take(j, "requestDeadlineMs", s.requestDeadlineMs, path);
-  Take(j, "idleKeepAliveMs", s.idleKeepAliveMs, path);
-  Take(j, "maxRequestsPerConnection", s.maxRequestsPerConnection, path);
-  Take(j, "maxConnections", s.maxConnections, path);
-  Take(j, "drainMs", s.drainMs, path);
-  Take(j, "databaseConnections", s.databaseConnections, path);
-  Take(j, "nameLengthMin", s.nameLengthMin, path);
-  Take(j, "nameLengthMax", s.nameLengthMax, path);
-  Take(j, "identityLengthMax", s.identityLengthMax, path);
-  Take(j, "credentialLengthMax", s.credentialLengthMax, path);
-  Take(j, "boosterIdLengthMax", s.boosterIdLengthMax, path);
-  Take(j, "levelMax", s.levelMax, path);
-  Take(j, "skinMax", s.skinMax, path);
-  Take(j, "cardCountMax", s.cardCountMax, path);
-  Take(j, "actualRatingMax", s.actualRatingMax, path);
-  Take(j, "maxChallengesPerRequest", s.maxChallengesPerRequest, path);
-  Take(j, "ratingWindows", s.ratingWindows, path);
-  Take(j, "tankIds", s.tankIds, path);
-  Take(j, "countryHeader", s.countryHeader, path);
-  Take(j, "trustedProxies", s.trustedProxies, path);
-  Take(j, "defaultCountryCode", s.defaultCountryCode, path);
-  Take(j, "botNames", s.botNames, path);
-  Take(j, "botCountries", s.botCountries, path);
-  Take(j, "embeddedBotsPerTank", s.embeddedBotsPerTank, path);
-  Take(j, "botTankLevelMax", s.botTankLevelMax, path);
-  Take(j, "botBoosterLevelMax", s.botBoosterLevelMax, path);
+  std::set<std::string> known;
+  Take(j, "sessionLifetimeSeconds", s.sessionLifetimeSeconds, path, known);
+  Take(j, "maxBodyBytes", s.maxBodyBytes, path, known);
+  Take(j, "threads", s.threads, path, known);
+  Take(j, "requestDeadlineMs", s.requestDeadlineMs, path, known);
+  Take(j, "idleKeepAliveMs", s.idleKeepAliveMs, path, known);
+  Take(j, "maxRequestsPerConnection", s.maxRequestsPerConnection, path, known);
+  Take(j, "maxConnections", s.maxConnections, path, known);
+  Take(j, "drainMs", s.drainMs, path, known);
+  Take(j, "databaseConnections", s.databaseConnections, path, known);
+  Take(j, "nameLengthMin", s.nameLengthMin, path, known);
+  Take(j, "nameLengthMax", s.nameLengthMax, path, known);
+  Take(j, "identityLengthMax", s.identityLengthMax, path, known);
+  Take(j, "credentialLengthMax", s.credentialLengthMax, path, known);
+  Take(j, "boosterIdLengthMax", s.boosterIdLengthMax, path, known);
+  Take(j, "levelMax", s.levelMax, path, known);
+  Take(j, "skinMax", s.skinMax, path, known);
+  Take(j, "cardCountMax", s.cardCountMax, path, known);
+  Take(j, "actualRatingMax", s.actualRatingMax, path, known);
+  Take(j, "maxChallengesPerRequest", s.maxChallengesPerRequest, path, known);
+  Take(j, "ratingWindows", s.ratingWindows, path, known);
+  Take(j, "tankIds", s.tankIds, path, known);
+  Take(j, "countryHeader", s.countryHeader, path, known);
+  Take(j, "trustedProxies", s.trustedProxies, path, known);
+  Take(j, "defaultCountryCode", s.defaultCountryCode, path, known);
+  Take(j, "botNames", s.botNames, path, known);
+  Take(j, "botCountries", s.botCountries, path, known);
+  Take(j, "embeddedBotsPerTank", s.embeddedBotsPerTank, path, known);
+  Take(j, "botTankLevelMax", s.botTankLevelMax, path, known);
+  Take(j, "botBoosterLevelMax", s.botBoosterLevelMax, path, known);
+  for (const auto& [key, value] : j.items())
+    if (!known.contains(key)) throw std::runtime_error(path.string() + ": unknown member \"" + key + "\"");
   if (s.botNames.empty()) s.botNames = {"Bot"};
   if (s.botCountries.empty()) s.botCountries = {s.defaultCountryCode};
   if (s.maxBodyBytes == 0) throw std::runtime_error(path.string() + ": maxBodyBytes must be positive");
@@ -66,6 +73,10 @@ ServerSettings ServerSettings::Load(const std::filesystem::path& path) {
 std::filesystem::path ServerSettings::DefaultPath() {
   if (const char* dir = std::getenv("VANTORRA_ASSETS_DIR"); dir && *dir)
     return std::filesystem::path(dir) / "config" / "backend.json";
+  // Installed as <prefix>/bin/vantorra-server: the copy under <prefix>/share.
+  std::error_code ec;
+  if (const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec); !ec && exe.parent_path().filename() == "bin")
+    return exe.parent_path().parent_path() / "share" / "vantorra" / "assets" / "config" / "backend.json";
   return std::filesystem::path(VT_SOURCE_DIR) / "assets" / "config" / "backend.json";
 }
 

@@ -56,7 +56,8 @@ struct ServerSettings {
 
   /// Reads the file; throws std::runtime_error naming the file and the member at fault.
   static ServerSettings Load(const std::filesystem::path& path);
-  /// VANTORRA_ASSETS_DIR/config/backend.json, else the source tree's assets folder.
+  /// VANTORRA_ASSETS_DIR/config/backend.json, else the installed copy beside a program in a
+  /// bin folder, else the source tree's.
   static std::filesystem::path DefaultPath();
 };
 
