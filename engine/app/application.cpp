@@ -1,12 +1,24 @@
 #include "engine/app/application.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <csignal>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 
 namespace vt {
+namespace {
+std::atomic<bool> gTerminationAsked = false;
+void AskToQuit(int) { gTerminationAsked = true; }
+}  // namespace
+
+void Application::QuitOnTerminationSignals() {
+  gTerminationAsked = false;
+  std::signal(SIGINT, AskToQuit);
+  std::signal(SIGTERM, AskToQuit);
+}
 
 Application::Application() {
   Time::Reset();
@@ -26,6 +38,14 @@ void Application::RemoveSystem(EngineSystem* system) {
 }
 
 void Application::Tick(float unscaledDelta) {
+  if (gTerminationAsked.exchange(false)) {
+    Log::Info("asked to stop; quitting");
+    Quit();
+  }
+  if (paused_) {
+    for (auto* s : systems_) s->ProcessInput();
+    return;
+  }
   World& w = *world_;
   ++Time::frameCount;
   Time::unscaledDeltaTime = unscaledDelta;
@@ -70,6 +90,7 @@ void Application::Tick(float unscaledDelta) {
 void Application::SetPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
+  for (auto* s : systems_) s->OnApplicationPause(paused);
   world_->RunApplicationPause(paused);
 }
 

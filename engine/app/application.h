@@ -27,14 +27,18 @@ class Application {
   void AddSystem(EngineSystem* system);
   void RemoveSystem(EngineSystem* system);
 
-  /// Advances one frame of `unscaledDelta` real seconds.
+  /// Advances one frame of `unscaledDelta` real seconds. While paused a frame only takes
+  /// input (so the window's events are seen): no clock, physics, logic or drawing moves.
   void Tick(float unscaledDelta);
-  /// Tells every active component the application was paused or resumed.
+  /// Tells every system and every active component the application was paused or resumed.
   void SetPaused(bool paused);
   bool Paused() const { return paused_; }
   /// Tells every active component the application quits, and asks the frame loop to stop.
   void Quit();
   bool QuitRequested() const { return quitRequested_; }
+  /// From now on SIGINT and SIGTERM quit the application at the start of the next frame,
+  /// the same way closing the window does.
+  static void QuitOnTerminationSignals();
   int FixedStepsLastFrame() const { return fixedStepsLastFrame_; }
 
  private:

@@ -17,6 +17,8 @@ class EngineSystem {
   virtual void Render() {}
   /// After the end-of-frame routines and deferred destroys.
   virtual void AfterFrame() {}
+  /// The application was paused (its window minimised or left) or resumed.
+  virtual void OnApplicationPause(bool /*paused*/) {}
 };
 
 }  // namespace vt

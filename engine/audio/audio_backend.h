@@ -23,6 +23,8 @@ class AudioBackend {
   /// The main thread's clock moved on by `seconds` (a device keeps its own time; an offline
   /// backend renders that much).
   virtual void Advance(double /*seconds*/) {}
+  /// Silences the output (every voice keeps its place) or lets it sound again.
+  virtual void SetMuted(bool /*muted*/) {}
 };
 
 /// Keeps no sound at all (headless runs); timing lives in AudioSystem, so it still keeps time.

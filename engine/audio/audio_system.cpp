@@ -188,4 +188,9 @@ void AudioSystem::Advance(float seconds) {
 
 void AudioSystem::AfterFrame() { Advance(Time::unscaledDeltaTime); }
 
+void AudioSystem::OnApplicationPause(bool paused) {
+  muted_ = paused;
+  backend_->SetMuted(paused);
+}
+
 }  // namespace vt

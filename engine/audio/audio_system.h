@@ -45,6 +45,9 @@ class AudioSystem : public EngineSystem {
   /// Advances every source by `seconds` of real time (AfterFrame passes the frame's time).
   void Advance(float seconds);
   void AfterFrame() override;
+  /// A paused application is silent until it resumes.
+  void OnApplicationPause(bool paused) override;
+  bool Muted() const { return muted_; }
 
  private:
   friend class AudioSource;
@@ -74,6 +77,7 @@ class AudioSystem : public EngineSystem {
   std::function<bool(Rect&)> viewSource_;
   Rect view_;
   bool hasView_ = false;
+  bool muted_ = false;
 };
 
 }  // namespace vt

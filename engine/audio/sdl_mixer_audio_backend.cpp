@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -39,6 +41,9 @@ class SdlMixerAudioBackend final : public AudioBackend {
     mixer_.Set(voice, params, paused);
   }
 
+  // Muted, the device gets silence and no voice moves on, so each resumes where it was.
+  void SetMuted(bool muted) override { muted_ = muted; }
+
   void Stop(int voice) override {
     std::lock_guard lock(mutex_);
     mixer_.Stop(voice);
@@ -51,7 +56,9 @@ class SdlMixerAudioBackend final : public AudioBackend {
     int bytesPerSample = SDL_AUDIO_BITSIZE(format_) / 8;
     size_t frames = static_cast<size_t>(len) / static_cast<size_t>(bytesPerSample * channels_);
     if (mix_.size() < frames * 2) mix_.resize(frames * 2);
-    {
+    if (muted_) {
+      std::fill(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(frames * 2), 0.f);
+    } else {
       std::lock_guard lock(mutex_);
       mixer_.Mix(mix_.data(), frames);
     }
@@ -71,6 +78,7 @@ class SdlMixerAudioBackend final : public AudioBackend {
 
   std::mutex mutex_;
   VoiceMixer mixer_;
+  std::atomic<bool> muted_ = false;
   std::vector<float> mix_;  // the audio thread's scratch, kept between buffers
   int channels_;
   Uint16 format_;

@@ -1,9 +1,13 @@
 #include "engine/core/log.h"
 
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <mutex>
@@ -14,6 +18,8 @@ namespace {
 struct LogState {
   std::mutex mutex;
   std::shared_ptr<spdlog::logger> console = spdlog::stderr_color_mt("vantorra");
+  std::shared_ptr<spdlog::logger> file;
+  std::filesystem::path filePath;
   bool enabled = true;
   Log::Level minimum = Log::Level::Info;
   std::vector<LogCapture*> captures;
@@ -66,7 +72,60 @@ void Log::Write(Level level, std::string_view message) {
   if (s.enabled) {
     s.console->set_level(spdlog::level::trace);
     s.console->log(ToSpd(level), "{}", message);
+    if (s.file) s.file->log(ToSpd(level), "{}", message);
   }
+}
+
+std::optional<Log::Level> Log::ParseLevel(std::string_view name) {
+  std::string n(name);
+  for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (n == "debug") return Level::Debug;
+  if (n == "info") return Level::Info;
+  if (n == "warn" || n == "warning") return Level::Warn;
+  if (n == "error") return Level::Error;
+  return std::nullopt;
+}
+
+void Log::SetLevelFromEnvironment() {
+  const char* env = std::getenv("VANTORRA_LOG_LEVEL");
+  if (!env || !*env) return;
+  if (auto level = ParseLevel(env)) {
+    SetMinimumLevel(*level);
+  } else {
+    Warn("VANTORRA_LOG_LEVEL={} is not debug, info, warn or error; keeping the default", env);
+  }
+}
+
+bool Log::OpenFile(const std::filesystem::path& path, std::size_t maxBytes, std::size_t keptFiles) {
+  std::shared_ptr<spdlog::logger> file;
+  try {
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path.string(), maxBytes, keptFiles);
+    file = std::make_shared<spdlog::logger>("vantorra-file", std::move(sink));
+    file->set_level(spdlog::level::trace);
+    file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+    // Lines reach the disk as they are written, so a crash or a kill loses none of them.
+    file->flush_on(spdlog::level::trace);
+  } catch (const spdlog::spdlog_ex& e) {
+    std::fprintf(stderr, "cannot open the log file %s: %s\n", path.c_str(), e.what());
+    return false;
+  }
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.file = std::move(file);
+  s.filePath = path;
+  return true;
+}
+
+std::filesystem::path Log::FilePath() {
+  std::lock_guard lock(State().mutex);
+  return State().filePath;
+}
+
+void Log::Flush() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.console->flush();
+  if (s.file) s.file->flush();
 }
 
 void Log::SetEnabled(bool enabled) {

@@ -1,14 +1,18 @@
 #pragma once
 #include <fmt/core.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vt {
 
-/// The engine's log (spdlog underneath). Messages go to stderr and to any live LogCapture.
+/// The engine's log (spdlog underneath). Messages go to stderr, to the log file once one is
+/// opened, and to any live LogCapture.
 class Log {
  public:
   enum class Level { Debug, Info, Warn, Error };
@@ -28,6 +32,18 @@ class Log {
   static bool Enabled();
   /// Messages below this level are dropped everywhere.
   static void SetMinimumLevel(Level level);
+  /// "debug", "info", "warn"/"warning" or "error" (any case); empty for anything else.
+  static std::optional<Level> ParseLevel(std::string_view name);
+  /// Sets the minimum level from VANTORRA_LOG_LEVEL when it names one; a value that names
+  /// none is reported and ignored.
+  static void SetLevelFromEnvironment();
+  /// Also writes every message to `path`, rotated: at `maxBytes` it becomes path.1 (the older
+  /// ones shift up) and at most `keptFiles` old files are kept. False (and said on stderr)
+  /// when the file cannot be opened.
+  static bool OpenFile(const std::filesystem::path& path, std::size_t maxBytes = 1 << 20, std::size_t keptFiles = 3);
+  /// The file OpenFile opened, or empty.
+  static std::filesystem::path FilePath();
+  static void Flush();
 };
 
 /// Records every log line while it lives; tests use it to check what was logged.

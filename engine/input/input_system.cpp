@@ -42,6 +42,18 @@ void InputSystem::Pump() {
       case SDL_QUIT:
         if (auto* app = Application::Current()) app->Quit();
         break;
+      case SDL_WINDOWEVENT:
+        // A game the player is not looking at waits for them: minimised or left, it pauses.
+        if (auto* app = Application::Current()) {
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_FOCUS_LOST: app->SetPaused(true); break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_FOCUS_GAINED: app->SetPaused(false); break;
+            default: break;
+          }
+        }
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         if (e.key.repeat) break;

@@ -36,7 +36,27 @@ void Paths::SetPersistent(std::filesystem::path dir) { gPersistent = std::move(d
 std::filesystem::path Paths::Assets() {
   if (!gAssets.empty()) return gAssets;
   if (const char* env = std::getenv("VANTORRA_ASSETS_DIR"); env && *env) return env;
+  // Installed, <prefix>/bin/vantorra reads <prefix>/share/vantorra/assets and nothing else,
+  // so an installed game never falls back on a source tree that may be gone or elsewhere.
+  static const std::filesystem::path installed = [] {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.parent_path().filename() != "bin") return std::filesystem::path();
+    return exe.parent_path().parent_path() / "share" / "vantorra" / "assets";
+  }();
+  if (!installed.empty()) return installed;
   return std::filesystem::path(VT_SOURCE_DIR) / "assets";
+}
+
+std::filesystem::path Paths::MissingAsset() {
+  const auto root = Assets();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(root, ec)) return root;
+  for (const char* needed : {"config/variables.json", "config/physics.json", "config/render.json", "i18n/en.json", "art",
+                             "audio", "levels", "vehicles"}) {
+    if (!std::filesystem::exists(root / needed, ec)) return root / needed;
+  }
+  return {};
 }
 
 void Paths::SetAssets(std::filesystem::path dir) { gAssets = std::move(dir); }

@@ -12,9 +12,13 @@ class Paths {
   /// The persistent data folder, created if missing; ends without a separator.
   static std::filesystem::path Persistent();
   static void SetPersistent(std::filesystem::path dir);
-  /// The assets folder: VANTORRA_ASSETS_DIR, else "assets" beside the executable's source tree.
+  /// The assets folder: SetAssets, else VANTORRA_ASSETS_DIR, else for a program in a bin
+  /// folder the installed share/vantorra/assets beside it, else the source tree's.
   static std::filesystem::path Assets();
   static void SetAssets(std::filesystem::path dir);
+  /// The first file or folder the game cannot start without that is missing under Assets(),
+  /// or empty when all are there.
+  static std::filesystem::path MissingAsset();
 };
 
 }  // namespace vt

@@ -134,6 +134,27 @@ RenderSystem::~RenderSystem() {
 }
 
 RenderSystem* RenderSystem::Current() { return gCurrent; }
+
+std::string RenderSystem::WindowProblem() {
+  auto set = [](const char* name) {
+    const char* v = SDL_getenv(name);
+    return v && *v;
+  };
+  const bool noDisplay = !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+  const std::string why = noDisplay ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : "";
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::string error = SDL_GetError();
+    return "cannot open a display: " + (why.empty() ? error : why + " (" + error + ")");
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const bool windowless = driver == "offscreen" || driver == "dummy";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (windowless && !(asked && SDL_strcasecmp(asked, driver.c_str()) == 0))
+    return "cannot open a display: " + (why.empty() ? "SDL found only its " + driver + " driver" : why) +
+           " (run it in a desktop session, or set SDL_VIDEODRIVER=offscreen to run without a window)";
+  return {};
+}
 SDL_Window* RenderSystem::Window() const { return impl_->window; }
 
 void RenderSystem::SetFullscreen(bool fullscreen) {

@@ -40,6 +40,9 @@ class RenderSystem : public EngineSystem {
   /// height): scaled down with its shape kept when it would not fit, and centred in that area.
   static WindowPlacement FitWindow(int width, int height, WindowPlacement usable);
   explicit RenderSystem(RenderSettings settings = {});
+  /// Why a window cannot be opened on a display, in one line, or empty when it can. SDL's
+  /// window-less drivers count as no display unless SDL_VIDEODRIVER asks for one of them.
+  static std::string WindowProblem();
   ~RenderSystem() override;
   RenderSystem(const RenderSystem&) = delete;
   RenderSystem& operator=(const RenderSystem&) = delete;

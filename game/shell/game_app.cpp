@@ -82,7 +82,7 @@ class BackendStartup : public StartupService {
 }  // namespace
 
 GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
-  MainManager::Startup();
+  MainManager::Startup(/*mainManagerComing=*/true);
   Time::Reset();
   Input::Reset();
   LoadingScreen::ResetStatics();

@@ -9,8 +9,8 @@
 
 namespace vt {
 
-void MainManager::Startup() {
-  if (!instance) Log::SetEnabled(false);
+void MainManager::Startup(bool mainManagerComing) {
+  Log::SetEnabled(instance || mainManagerComing);
 }
 
 void MainManager::Awake() {
@@ -54,6 +54,10 @@ void MainManager::OnApplicationPause(bool paused) {
   }
 }
 
-void MainManager::OnApplicationQuit() { HandleDailyChestNotification(); }
+void MainManager::OnApplicationQuit() {
+  HandleDailyChestNotification();
+  // Whatever was credited since the last save goes to disk on every way out.
+  if (TankPrefs::IsInitialized()) TankPrefs::Save();
+}
 
 }  // namespace vt

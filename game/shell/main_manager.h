@@ -32,9 +32,10 @@ class MainManager : public Component {
   /// The menu controller is up (ads wait for it).
   std::function<bool()> menuControllerExists;
 
-  /// Run once when the process starts, before any scene object: without a MainManager the
-  /// engine's log output is switched off.
-  static void Startup();
+  /// Run once when the process starts, before any scene object: when the application will
+  /// run without a MainManager the engine's log output is switched off. One that will have
+  /// one keeps its log on from the first line, so errors before Awake are not lost.
+  static void Startup(bool mainManagerComing);
 
   void Awake() override;
   void Start() override;

@@ -31,11 +31,11 @@ class AppHarness {
 
   /// A session-only player (no save files read or written by the shell).
   /// With `recordAudio`, the game's sound is mixed as it plays and written there when the
-  /// harness goes.
+  /// harness goes. With `pumpWindowEvents`, SDL's window events reach the game as in a window.
   explicit AppHarness(std::shared_ptr<SessionPlayerData> data, RenderBackend backend = RenderBackend::Null,
-                      std::filesystem::path recordAudio = {})
+                      std::filesystem::path recordAudio = {}, bool pumpWindowEvents = false)
       : data_(std::move(data)) {
-    Boot(NewDataDir(), data_, backend, std::move(recordAudio));
+    Boot(NewDataDir(), data_, backend, std::move(recordAudio), pumpWindowEvents);
   }
   /// The saved player data in `dataDir` (kept when the harness goes: a later start reads it).
   explicit AppHarness(const std::filesystem::path& dataDir) : keepDataDir_(true) { Boot(dataDir, nullptr, RenderBackend::Null); }
@@ -141,12 +141,13 @@ class AppHarness {
   }
 
   void Boot(const std::filesystem::path& dir, std::shared_ptr<ShellPlayerData> data, RenderBackend backend,
-            std::filesystem::path recordAudio = {}) {
+            std::filesystem::path recordAudio = {}, bool pumpWindowEvents = false) {
     PlayerDataManager::ResetForTests();
     TankPrefs::Reset();
     dataDir_ = dir;
     GameAppOptions o;
     o.backend = backend;
+    o.pumpEvents = pumpWindowEvents;
     o.dataDir = dataDir_;
     o.playerData = std::move(data);
     o.recordAudio = std::move(recordAudio);
