@@ -63,7 +63,7 @@ TEST_P(Desktop, FortySecondsAwayMidMatchLeaveHealthAndGameClockAsTheyWere) {
   EXPECT_EQ(Time::time, gameTime);
   h.Step(30);
   EXPECT_GT(Time::time, gameTime) << "play goes on once the player is back";
-  EXPECT_TRUE(TankGame::Running);
+  EXPECT_TRUE(TankGame::running);
 }
 
 INSTANTIATE_TEST_SUITE_P(AwayFromTheWindow, Desktop,
@@ -99,11 +99,11 @@ TEST(Desktop, SigtermDuringAMatchLeavesASaveWithTheMatchsCoins) {
             if (fire) h.PressButton("Fire Button", 5);
             else h.ReleaseButton("Fire Button", 5);
           }
-          return g->coinsGotten > 0;
+          return g->State().coinsGotten > 0;
         },
         60 * 120);
     ASSERT_TRUE(gotCoins) << "no coin within two minutes of play";
-    matchCoins = TankGame::instance->coinsGotten;
+    matchCoins = TankGame::instance->State().coinsGotten;
     Application::QuitOnTerminationSignals();
     std::raise(SIGTERM);
     h.Step();
