@@ -15,7 +15,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/localisation.h"
 #include "engine/platform/paths.h"
-#include "engine/platform/window_placement.h"
+#include "engine/platform/remembered_window.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screenshot.h"
 #include "game/shell/game_app.h"
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   options.dataDir = dataDir;
   options.language = lang;
   options.backendUrl = backend;  // empty: the configured backend, else an embedded one
-  const vt::WindowPlacement placement = vt::WindowPlacement::Stored({});
+  const vt::RememberedWindow placement = vt::RememberedWindow::Stored({});
   options.width = placement.width;
   options.height = placement.height;
   options.fullscreen = fullscreen || (placement.fullscreen && !windowed);
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     const auto spent = Clock::now() - now;
     if (spent < std::chrono::milliseconds(8)) std::this_thread::sleep_for(std::chrono::milliseconds(8) - spent);
   }
-  vt::WindowPlacement::Store(game.Render().Window());
+  vt::RememberedWindow::Store(game.Render().Window());
   vt::Log::Info("vantorra stopped");
   return 0;
 }

@@ -6,7 +6,7 @@ namespace vt {
 
 /// Where the player left the game's window: its size, place and full screen, kept in the
 /// device settings between runs.
-struct WindowPlacement {
+struct RememberedWindow {
   int width = 1280;
   int height = 720;
   bool placed = false;  ///< false: centred on the first display
@@ -14,7 +14,7 @@ struct WindowPlacement {
   bool fullscreen = false;
 
   /// The stored placement, or `fallback` for what was never stored.
-  static WindowPlacement Stored(const WindowPlacement& fallback);
+  static RememberedWindow Stored(const RememberedWindow& fallback);
   /// Moves a window to the stored place when that place is on a display now attached.
   void MoveToPlace(SDL_Window* window) const;
   /// Stores the window's placement. A full-screen window keeps the windowed size and place

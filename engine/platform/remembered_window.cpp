@@ -1,4 +1,4 @@
-#include "engine/platform/window_placement.h"
+#include "engine/platform/remembered_window.h"
 
 #include <SDL.h>
 
@@ -14,8 +14,8 @@ constexpr const char* kFullScreen = "windowFullScreen";
 constexpr int kMinSide = 320;
 }  // namespace
 
-WindowPlacement WindowPlacement::Stored(const WindowPlacement& fallback) {
-  WindowPlacement p = fallback;
+RememberedWindow RememberedWindow::Stored(const RememberedWindow& fallback) {
+  RememberedWindow p = fallback;
   if (DeviceSettings::HasKey(kWidth) && DeviceSettings::HasKey(kHeight)) {
     const int w = DeviceSettings::GetInt(kWidth), h = DeviceSettings::GetInt(kHeight);
     if (w >= kMinSide && h >= kMinSide) {
@@ -32,7 +32,7 @@ WindowPlacement WindowPlacement::Stored(const WindowPlacement& fallback) {
   return p;
 }
 
-void WindowPlacement::MoveToPlace(SDL_Window* window) const {
+void RememberedWindow::MoveToPlace(SDL_Window* window) const {
   if (!window || !placed) return;
   // A monitor unplugged since would leave the window out of sight: only places still on a
   // display count.
@@ -46,7 +46,7 @@ void WindowPlacement::MoveToPlace(SDL_Window* window) const {
   }
 }
 
-void WindowPlacement::Store(SDL_Window* window) {
+void RememberedWindow::Store(SDL_Window* window) {
   if (!window) return;
   const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   DeviceSettings::SetInt(kFullScreen, fullscreen ? 1 : 0);
