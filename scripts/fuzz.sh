@@ -24,6 +24,7 @@ done
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 mkdir -p "$build/findings"
 export ASAN_OPTIONS=detect_leaks=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 failed=0
 for name in "${targets[@]}"; do
   learned="$build/corpus/$name"

@@ -398,6 +398,7 @@ int HttpServer::OpenConnections() const { return impl_->open; }
 std::string ServeBytes(std::string_view bytes, const HttpLimits& limits, const HttpHandler& handler,
                        const HttpErrorBody& errorBody) {
   std::string out;
+  if (bytes.empty()) return out;
   beast::flat_buffer buffer;
   auto in = buffer.prepare(bytes.size());
   std::memcpy(in.data(), bytes.data(), bytes.size());
