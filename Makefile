@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build play test bench sim server sanitize soak fuzz release release-apps clang art check-art clean
+.PHONY: all deps configure build play test bench sim server sanitize soak fuzz release release-apps clang art check-art clean golden
 
 all: build
 
@@ -25,6 +25,11 @@ test: build
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || exit 1; done
+
+# A change meant to move the match (enemies, physics, tuning) rewrites the seeded run's report
+# the golden test compares against; commit tests/e2e/golden/ with the change.
+golden: build
+	VT_WRITE_GOLDEN=1 $(BUILD)/tests/e2e/test_e2e --gtest_filter='Golden.*'
 
 sim: build
 	$(BUILD)/apps/vantorra-sim $(ARGS)

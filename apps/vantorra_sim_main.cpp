@@ -17,18 +17,13 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "engine/input/input.h"
 #include "engine/platform/paths.h"
 #include "engine/render/screenshot.h"
 #include "game/data/variables.h"
-#include "game/shell/loading_screen.h"
-#include "game/match/match_shell.h"
 #include "game/match/shell_player_data.h"
-#include "game/match/scripted_player.h"
 #include "game/match/tank_game.h"
+#include "game/scenario/scenario.h"
 #include "game/shell/game_app.h"
-#include "game/combat/bullet_system.h"
-#include "game/combat/weapon.h"
 #include "game/vehicles/tank_container.h"
 
 namespace {
@@ -36,13 +31,6 @@ namespace {
 int NotAvailable(const std::string& what) {
   std::fprintf(stderr, "vantorra-sim: %s is not available in this build yet\n", what.c_str());
   return 2;
-}
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-  return v[i];
 }
 
 struct MatchRun {
@@ -67,8 +55,9 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
                   const std::string& recordAudio, const std::optional<vt::Booster>& booster) {
   using namespace vt;
   MatchRun run;
-  const bool adventure = mode == GameMode::Adventure;
-  auto data = std::make_shared<SessionPlayerData>(!adventure);
+  // Adventure starts cold, as a first start does (the two loading passes straight into a
+  // match); the other modes start as a returning player does, from the main menu.
+  auto data = std::make_shared<SessionPlayerData>(mode != GameMode::Adventure);
   data->SetBooster(booster);
   data->SetSelectedLevel(level - 1);
   data->SetSelectedTank(tankDisplayIndex);
@@ -78,68 +67,21 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   options.recordAudio = recordAudio;
   options.playerData = data;
   GameApp game(options);
-  constexpr float kFrame = 1.f / 60.f;
-  // Start-up and both loading passes, bounded so a broken build cannot hang a script.
-  int frames = 0;
-  if (!adventure) {
-    while (!(data->IsInitialized() && MatchShell::Get().MenuControllerExists() && !LoadingScreen::IsLoading()) &&
-           frames < 60 * 30) {
-      game.Tick(kFrame);
-      ++frames;
-    }
-    data->SetSelectedGameMode(mode);
-    TankGame::running = true;
-    LoadingScreen::ReloadGame([] {
-      MatchShell::Get().ShowMainMenu(false);
-      TankGame::running = true;
-    });
-  }
-  while (!(TankGame::instance && TankGame::instance->PlayBegun() && TankGame::instance->playerTankContainer) &&
-         frames < 60 * 30) {
-    game.Tick(kFrame);
-    ++frames;
-  }
-  TankGame* match = TankGame::instance;
-  if (!match || !match->playerTankContainer) {
+  const ScenarioDriver who = driver == "idle" ? ScenarioDriver::Idle
+                             : driver == "scripted" ? ScenarioDriver::Scripted
+                                                    : ScenarioDriver::Forward;
+  Scenario scenario(game, KeyboardHands(), who);
+  if (!scenario.Start(mode)) {
     Log::Error("the match did not start within 30 seconds");
     return run;
   }
-  const float startX = match->playerTankContainer->GetNode()->Position().x;
-  if (driver != "idle") Input::InjectKey(Key::Right, true);
-  bool firing = false;
-  bool boosterKeyDown = false;
-  int boosterPresses = 0;
-  double boosterFirstPressAt = -1;
-  int driving = 1;
-  // The scripted player backs off for a moment when it has not got anywhere for three seconds.
-  double progressCheckAt = Time::time + 3, reverseUntil = -1;
-  float progressX = startX;
-  std::vector<double> frameMs;
-  frameMs.reserve(static_cast<size_t>(seconds * 60) + 1);
-  const double playStart = Time::time;
   bool shot = screenshot.empty();
-  float lastX = startX;
-  bool bossDefeated = false;
-  int kills = 0, score = 0, coins = 0, bossesDefeated = 0, stagesCleared = 0;
   const auto wallStart = std::chrono::steady_clock::now();
   // What the road looks like at the end: live enemies sunk under the ground, a boss left behind.
   int enemiesBelowGround = 0;
   bool bossLeftBehind = false;
-  while (Time::time - playStart < seconds) {
-    const auto t0 = std::chrono::steady_clock::now();
-    game.Tick(kFrame);
-    const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    frameMs.push_back(total - game.LastRenderSeconds() * 1000);
-    if (TankGame::instance && TankGame::instance->playerTankContainer)
-      lastX = TankGame::instance->playerTankContainer->GetNode()->Position().x;
+  scenario.Play(seconds, [&](double played) {
     if (TankGame* g = TankGame::instance) {
-      // Kept frame by frame: the match object goes when play ends.
-      bossDefeated = bossDefeated || g->State().bossKilled;
-      kills = g->State().enemiesKilled;
-      score = g->State().score;
-      coins = g->State().coinsGotten;
-      stagesCleared = g->State().stagesCleared;
-      bossesDefeated = g->State().bossesDefeated;
       enemiesBelowGround = 0;
       for (const Enemy& e : g->State().enemies)
         if (e.vehicleContainer && e.vehicleContainer->CurrentHealth > 0) {
@@ -147,81 +89,30 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
           if (p.y < g->GetGroundHeight(p.x, false) + g->GroundNodeY() - 1) ++enemiesBelowGround;
         }
       bossLeftBehind = false;
-      if (g->State().boss && g->State().boss->vehicleContainer && g->State().boss->vehicleContainer->CurrentHealth > 0 && g->playerTankContainer) {
-        const float bx = g->State().boss->vehicleContainer->GetNode()->Position().x;
+      const auto& boss = g->State().boss;
+      if (boss && boss->vehicleContainer && boss->vehicleContainer->CurrentHealth > 0 && g->playerTankContainer) {
+        const float bx = boss->vehicleContainer->GetNode()->Position().x;
         bossLeftBehind = bx < g->playerTankContainer->GetNode()->Position().x - Variables::instance().screenWidth;
       }
     }
-    if (driver == "scripted" && TankGame::instance) {
-      int drive = ScriptedPlayer::Drive(*TankGame::instance);
-      // Moving forward without getting anywhere for three seconds: back off for a moment.
-      if (drive <= 0 || reverseUntil >= Time::time) {
-        progressCheckAt = Time::time + 3;
-        progressX = lastX;
-      } else if (Time::time >= progressCheckAt) {
-        if (lastX - progressX < 1) reverseUntil = Time::time + 1.5;
-        progressX = lastX;
-        progressCheckAt = Time::time + 3;
-      }
-      if (reverseUntil >= Time::time) drive = -1;
-      if (drive != driving) {
-        Input::InjectKey(Key::Right, drive > 0);
-        Input::InjectKey(Key::Left, drive < 0);
-        driving = drive;
-      }
-      const bool fire = ScriptedPlayer::WantsToFire(*TankGame::instance);
-      if (fire != firing) Input::InjectKey(Key::Space, fire);
-      firing = fire;
-      // The booster key goes down for one frame when the moment is right (B, the booster button).
-      const bool useBooster = !boosterKeyDown && ScriptedPlayer::WantsBooster(*TankGame::instance);
-      if (useBooster != boosterKeyDown) Input::InjectKey(Key::B, useBooster);
-      if (useBooster && boosterPresses++ == 0) boosterFirstPressAt = Time::time - playStart;
-      boosterKeyDown = useBooster;
-    }
-    if (!shot && Time::time - playStart >= screenshotAt) {
+    if (!shot && played >= screenshotAt) {
       shot = true;
       run.screenshotFailed = !Screenshot::Save(screenshot);
     }
-    // Adventure ends when play stops; classic and boss rush stop between bosses and go on.
-    if (!TankGame::instance) break;
-    const bool playerDead = !TankGame::instance->playerTankContainer || TankGame::instance->playerTankContainer->CurrentHealth <= 0;
-    if (!TankGame::running && (adventure || playerDead)) break;
-  }
+  });
   if (!shot) run.screenshotFailed = !Screenshot::Save(screenshot);
   if (run.screenshotFailed) Log::Error("cannot write the screenshot {}", screenshot);
-  Input::InjectKey(Key::Right, false);
-  Input::InjectKey(Key::Left, false);
-  Input::InjectKey(Key::Space, false);
-  Input::InjectKey(Key::B, false);
-  const bool died = !TankGame::instance || !TankGame::instance->playerTankContainer ||
-                    TankGame::instance->playerTankContainer->CurrentHealth <= 0;
+  scenario.Lift();
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  double sum = 0;
-  for (double f : frameMs) sum += f;
   const Tank* tank = Variables::instance().GetTank(tankDisplayIndex);
-  run.report = {{"mode", ModeName(mode)},
-                {"level", level},
-                {"tank", tank ? tank->id : std::string()},
-                {"seconds", Time::time - playStart},
-                {"distance", lastX - startX},
-                {"kills", kills},
-                {"score", score},
-                {"coins", coins},
-                {"bossesDefeated", bossesDefeated},
-                {"stagesCleared", stagesCleared},
-                {"enemiesBelowGround", enemiesBelowGround},
-                {"bossLeftBehind", bossLeftBehind},
-                {"deaths", died && !(adventure && bossDefeated) ? 1 : 0},
-                {"result", adventure && bossDefeated ? "bossDefeated" : (died ? "died" : "timeout")},
-                {"frameMs",
-                 {{"mean", frameMs.empty() ? 0 : sum / static_cast<double>(frameMs.size())},
-                  {"p50", Percentile(frameMs, 0.5)},
-                  {"p99", Percentile(frameMs, 0.99)}}},
-                // Game seconds played per second of wall time, the whole frame included.
-                {"realTimeFactor", wallSeconds > 0 ? (Time::time - playStart) / wallSeconds : 0}};
+  run.report = scenario.Report(level, tank ? tank->id : std::string());
+  run.report["enemiesBelowGround"] = enemiesBelowGround;
+  run.report["bossLeftBehind"] = bossLeftBehind;
+  // Game seconds played per second of wall time, the whole frame included.
+  run.report["realTimeFactor"] = wallSeconds > 0 ? scenario.Record().seconds / wallSeconds : 0;
   if (booster) {
     run.report["booster"] = booster->id;
-    run.report["boosterFirstPressAt"] = boosterFirstPressAt;
+    run.report["boosterFirstPressAt"] = scenario.Record().boosterFirstPressAt;
   }
   run.ok = true;
   return run;

@@ -88,6 +88,10 @@ class BulletSystem : public Component {
   void FixedUpdate() override;
   void Update() override;
 
+  /// Takes `damage` off a vehicle's health, as a shell's hit at `at` does: the hat may fly off,
+  /// the player's invincibility and (when allowed) a force field can swallow it.
+  void ApplyDamage(Vehicle& vehicle, float damage, bool allowForceField, Vec2 at);
+
  private:
   /// The match's configuration (built-in defaults before the match is set) and physics world.
   const Variables& Config() const;
@@ -106,7 +110,6 @@ class BulletSystem : public Component {
   void PlayEffect(Ref<Node>& effect, Vec3 at);
   void ShowIndicator(const Bullet& bullet, bool blastWave);
   void StepIndicators(float dt);
-  void ApplyDamage(Vehicle& vehicle, float damage, bool allowForceField, Vec2 at);
   Collider2D* BulletCollider(const Bullet& bullet) const;
   bool TouchesVehicle(const Vehicle& vehicle, const Collider2D* collider) const;
   float Ballistic(const BulletDefinition& definition, Vec2 start, Vec2 velocity, float g, int steps, int mask,

@@ -1,0 +1,58 @@
+#include "game/scenario/test_levers.h"
+
+#include <algorithm>
+
+#include "engine/core/node.h"
+#include "game/combat/bullet_system.h"
+#include "game/enemies/enemy_director.h"
+#include "game/match/tank_game.h"
+#include "game/scenario/scenario.h"
+#include "game/vehicles/vehicle.h"
+
+namespace vt::TestLever {
+
+namespace {
+int BossKills(TankGame& match) {
+  const MatchState& s = match.State();
+  return match.Director() ? match.Director()->GetBossKillCount(s.stagesCleared) : s.nextBossKillCount;
+}
+
+// A hit of more than the vehicle's health, where it stands.
+bool Wreck(TankGame& match, Vehicle* vehicle) {
+  if (!vehicle || vehicle->CurrentHealth <= 0 || !match.Bullets()) return false;
+  const Vec3 at = vehicle->GetNode()->Position();
+  match.Bullets()->ApplyDamage(*vehicle, vehicle->CurrentHealth + 1, false, {at.x, at.y});
+  return true;
+}
+}  // namespace
+
+void NoEnemies(TankGame& match) { match.State().nextSpawnPosition = 1e9f; }
+
+void SkipToBoss(TankGame& match) {
+  match.State().enemiesKilled = std::max(match.State().enemiesKilled, BossKills(match) - 1);
+}
+
+void BringBoss(TankGame& match) { match.State().enemiesKilled = std::max(match.State().enemiesKilled, BossKills(match)); }
+
+bool KillBoss(TankGame& match) {
+  auto& boss = match.State().boss;
+  return boss && Wreck(match, boss->vehicleContainer.Get());
+}
+
+int KillEnemies(TankGame& match) {
+  int n = 0;
+  for (Enemy& e : match.State().enemies) n += Wreck(match, e.vehicleContainer.Get()) ? 1 : 0;
+  return n;
+}
+
+void KeepPlayerAlive(Scenario& scenario, bool on) { scenario.keepPlayerAlive = on; }
+
+bool AcceptRevive(TankGame& match) {
+  MatchState& s = match.State();
+  if (s.reviveTried) return false;
+  s.reviveTried = true;
+  s.reviveUsed = true;
+  return true;
+}
+
+}  // namespace vt::TestLever

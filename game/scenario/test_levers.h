@@ -1,0 +1,31 @@
+#pragma once
+
+namespace vt {
+
+class Scenario;
+class TankGame;
+
+/// Every way a scripted match skips ahead of play, in one place: `grep -rn TestLever` finds each
+/// shortcut a test or a run takes. The levers change what a player could not reach quickly;
+/// the consequences (kills, payouts, level ends, results) still run through the game's own code.
+namespace TestLever {
+
+/// No more enemies or coin rows on the road: the next spawn point moves out of reach.
+void NoEnemies(TankGame& match);
+/// The boss comes with the next kill: the kill count stands one short of the stage's boss.
+void SkipToBoss(TankGame& match);
+/// The boss comes at once: the kill count reaches the stage's boss count.
+void BringBoss(TankGame& match);
+/// Destroys the boss on the field through the bullet system's damage; false when none is on.
+bool KillBoss(TankGame& match);
+/// Destroys every regular enemy in play the same way; returns how many.
+int KillEnemies(TankGame& match);
+/// Tops the player's health up every frame of the scenario (a match that must reach the boss).
+void KeepPlayerAlive(Scenario& scenario, bool on = true);
+/// Answers the revive offer of the player's death with yes, as the HUD's revive button does
+/// (one per match); false when the match has already had its offer.
+bool AcceptRevive(TankGame& match);
+
+}  // namespace TestLever
+
+}  // namespace vt
