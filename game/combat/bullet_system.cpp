@@ -180,14 +180,14 @@ void BulletSystem::UpdateBullets() {
   const int ffMask = LayerMask::GetMask("ForceField", "ForceFieldRight");
   for (size_t i = 0; i < bullets.size(); ++i) {
     Bullet* b = bullets[i];
-    // 1. Something else destroyed the body.
+    // Something else destroyed the body.
     if (!b->transform) {
       removal_.push_back(b);
       continue;
     }
     Node* t = b->transform.Get();
     Vec2 pos = XY(t->Position());
-    // 2. Player shells that left the fight are dropped unexploded. Their set goes back to its
+    // Player shells that left the fight are dropped unexploded. Their set goes back to its
     // pool: a long shot is common, and destroying it would make the pool refill mid-match.
     if (player && b->owner == player->GetNode() &&
         (pos - XY(player->GetNode()->Position())).SqrMagnitude() > kPlayerBulletRangeSq) {
@@ -196,19 +196,19 @@ void BulletSystem::UpdateBullets() {
       continue;
     }
     auto* body = t->GetComponent<Rigidbody2D>();
-    // 3. The sprite points along the flight path.
+    // The sprite points along the flight path.
     if (!b->definition->preventSpriteRotation && body) {
       Vec2 v = body->Velocity();
       if (v.x != 0 || v.y != 0)
         if (auto* sprite = t->GetComponentInChildren<SpriteRenderer>(); sprite && sprite->GetNode() != t)
           sprite->GetNode()->SetEulerAngles({0, 0, std::atan2(v.y, v.x) * Mathf::Rad2Deg - 90.f});
     }
-    // 4. Touching anything it can meet (force fields handle themselves)?
+    // Touching anything it can meet (force fields handle themselves)?
     Collider2D* col = BulletCollider(*b);
     if (!col) continue;
     int mask = static_cast<int>(PhysicsLayers::CollisionMask(t->Layer())) & ~ffMask;
     if (!col->IsTouchingLayers(mask)) continue;
-    // 5.–7. Whom did it hit?
+    // Whom did it hit?
     Vehicle* target = nullptr;
     bool spawnParticles = false, drawBlastWave = true, hitGround = true, fullHit = false;
     if (match) {
@@ -234,7 +234,7 @@ void BulletSystem::UpdateBullets() {
         drawBlastWave = false;
       }
     }
-    // 8. Two shells meeting in the air are no ground hit.
+    // Two shells meeting in the air are no ground hit.
     if (hitGround) {
       for (Bullet* other : bullets) {
         if (other == b || !other->transform) continue;
@@ -245,7 +245,7 @@ void BulletSystem::UpdateBullets() {
         }
       }
     }
-    // 9. Shells and bolts burst at once; grenades and missiles fly on until their fuse ends.
+    // Shells and bolts burst at once; grenades and missiles fly on until their fuse ends.
     BulletType type = b->definition->type;
     if (type == BulletType::Cannon || type == BulletType::Laser || b->pointBlank)
       BulletExplosion(hitGround, spawnParticles, drawBlastWave, fullHit, b, target);
@@ -306,12 +306,12 @@ void BulletSystem::BulletExplosion(bool hitGround, bool spawnParticles, bool dra
   Vec3 pos3 = b.transform->Position();
   Vec2 pos = XY(pos3);
 
-  // 1. Sound.
+  // Sound.
   AudioMap::PlayClipAt(hitGround ? "tankShellHitsGround" : "tankHit", pos3, AudioMap::Effects());
-  // 2. Dirt or sparks.
+  // Dirt or sparks.
   if ((hitGround || spawnParticles) && b.bulletObject)
     PlayEffect(hitGround ? bullet->bulletObject.groundHitExplosion : bullet->bulletObject.tankHitExplosion, pos3);
-  // 3. The camera feels it.
+  // The camera feels it.
   Vehicle* player = match ? match->PlayerVehicle() : nullptr;
   if (player) {
     Vec2 toPlayer = XY(player->GetNode()->Position()) - pos;
@@ -320,13 +320,13 @@ void BulletSystem::BulletExplosion(bool hitGround, bool spawnParticles, bool dra
     match->AddCameraOffset(toPlayer.Normalized() * vars.cameraRecoil * u);
     match->AddCameraShake(Vec2{1, 1} * vars.cameraShakeExplosion * u);
   }
-  // 4. Who the blast may reach.
+  // Who the blast may reach.
   Node* owner = b.owner.Get();
   int mask = LayerMask::GetMask("Scrap", "TankDriver") | b.hitMask;
   int ownerLayer = owner ? VehicleLayer(owner) : -1;
   if (owner) mask |= LayerMask::Bit(ownerLayer);
   if (player && owner == player->GetNode()) mask |= LayerMask::GetMask("EnemyTankMain");
-  // 5. Push everything in the circle once per vehicle.
+  // Push everything in the circle once per vehicle.
   blastVehicles_.clear();
   blastColliders_.clear();
   if (Physics2D* physics = Physics()) {
@@ -344,12 +344,12 @@ void BulletSystem::BulletExplosion(bool hitGround, bool spawnParticles, bool dra
       if (Rigidbody2D* rb = c->AttachedRigidbody()) rb->AddForce(impulse, ForceMode2D::Impulse);
     }
   }
-  // 6. The radius indicator.
+  // The radius indicator.
   if (def.damageRange != 0) ShowIndicator(b, drawBlastWave);
-  // 7. Back to the pool once the trail has faded.
+  // Back to the pool once the trail has faded.
   auto* trail = b.transform->GetComponentInChildren<TrailRenderer>(true);
   DestroyBullet(bullet, trail ? trail->time : 0.f);
-  // 8. Damage: a direct hit hurts only its target; a miss hurts everyone in the circle.
+  // Damage: a direct hit hurts only its target; a miss hurts everyone in the circle.
   if (target) {
     float damage = DoDamage(b, *target, fullHit);
     ApplyDamage(*target, damage, true, pos);

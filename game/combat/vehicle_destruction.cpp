@@ -108,7 +108,7 @@ void VehicleDestruction::DestroyVehicle(Vehicle& vehicle, float forceFactor, boo
   Node* matchNode = match ? match->MatchNode() : nullptr;
   bool isPlayer = match && match->PlayerVehicle() == &vehicle;
 
-  // 1.–2. Pay out, then silence everything that belongs to a living vehicle.
+  // Pay out, then silence everything that belongs to a living vehicle.
   AddScore(vehicle);
   vehicle.PreDestroy();
   if (auto* weapon = node->GetComponent<Weapon>()) {
@@ -118,9 +118,9 @@ void VehicleDestruction::DestroyVehicle(Vehicle& vehicle, float forceFactor, boo
     weapon->SetFlamerActive(false);
   }
   vehicle.DisableAliveStuff();
-  // 3. The driver leaves the hatch.
+  // The driver leaves the hatch.
   if (vehicle.torso) vehicle.torso->SetActive(false);
-  // 4. …and flies.
+  // …and flies.
   if (vehicle.driverRagdoll) {
     Node* rag = vehicle.driverRagdoll.Get();
     if (isPlayer) {
@@ -136,12 +136,12 @@ void VehicleDestruction::DestroyVehicle(Vehicle& vehicle, float forceFactor, boo
       vehicle.ragdollRigidbody->AddForce(Vec2{k, 100} * forceFactor, ForceMode2D::Impulse);
     }
   }
-  // 5. Turret and wheels come loose.
+  // Turret and wheels come loose.
   for (auto& j : vehicle.topJoints)
     if (j) Destroy(j.Get());
   for (auto& j : vehicle.wheelJoints)
     if (j) Destroy(j.Get());
-  // 6. Every part is thrown.
+  // Every part is thrown.
   for (auto& rb : vehicle.rigidbodies) {
     if (!rb || !rb->Simulated()) continue;
     float r1 = Random::Value(), r2 = Random::Value(), r3 = Random::Value(), r4 = Random::Value();
@@ -150,7 +150,7 @@ void VehicleDestruction::DestroyVehicle(Vehicle& vehicle, float forceFactor, boo
     Vec2 at = rb->Position() + Vec2{r3 * vars.tankDeathForceOffset * std::cos(phi), r3 * vars.tankDeathForceOffset * std::sin(phi)};
     rb->AddForceAtPosition(f * forceFactor, at);
   }
-  // 7. The wreck is scrap now: it clanks, collides as scrap and draws as scrap.
+  // The wreck is scrap now: it clanks, collides as scrap and draws as scrap.
   for (auto& c : vehicle.playOnCollisions)
     if (c) c->SetEnabled(true);
   int scrapLayer = LayerMask::NameToLayer("Scrap");
@@ -161,9 +161,9 @@ void VehicleDestruction::DestroyVehicle(Vehicle& vehicle, float forceFactor, boo
     for (auto& r : vehicle.spriteRenderers)
       if (r) r->SetSortingLayerName("Scrap");
   if (vehicle.healthBarBase) vehicle.healthBarBase->SetActive(false);
-  // 8. Smoke only while the screen is not crowded with it.
+  // Smoke only while the screen is not crowded with it.
   if (vehicle.blackSmoke && (!match || match->EnemiesAlive() < 6)) vehicle.blackSmoke->Play();
-  // 9.–11. Sounds and fire.
+  // Sounds and fire.
   AudioMap::PlayClipAt("tankDestroyed", node->Position(), AudioMap::Effects());
   AudioMap::PlayClipAt("tankExplodes", node->Position(), AudioMap::Effects());
   if (vehicle.explosionParticles) vehicle.explosionParticles->Play();
@@ -171,10 +171,10 @@ void VehicleDestruction::DestroyVehicle(Vehicle& vehicle, float forceFactor, boo
   if (auto* source = node->GetComponentInChildren<AudioSource>(); source && AudioMap::instance)
     if (const auto* set = AudioMap::instance->GetSet("tankBurning"); set && !set->empty())
       AudioMap::PlayClip((*set)[0], *source);
-  // 12. Tracks fall off.
+  // Tracks fall off.
   for (auto& c : vehicle.chains)
     if (c) Destroy(c->GetNode());
-  // 13. Scrap, fading faster the more of it lies around.
+  // Scrap, fading faster the more of it lies around.
   ScrapMode mode = ScrapModeFor(ScrapCount(), match && match->IsLowEndDevice());
   vehicle.DetachScraps(matchNode, forceFactor, mode);
   for (auto& piece : vehicle.scraps) {
@@ -183,10 +183,10 @@ void VehicleDestruction::DestroyVehicle(Vehicle& vehicle, float forceFactor, boo
     if (!s) s = piece->AddComponent<Scrap>();
     s->SetActive(mode);
   }
-  // 14. A circle saw goes with its tank.
+  // A circle saw goes with its tank.
   for (size_t i = 0; i < node->ChildCount(); ++i)
     if (node->Child(i)->Name() == "CircleSaw") Destroy(node->Child(i));
-  // 15. Fade later.
+  // Fade later.
   if (fadeAway) {
     if (destroyedVehicles.size() >= kWreckQueueCapacity) destroyedVehicles.pop_front();
     destroyedVehicles.push_back(&vehicle);

@@ -89,7 +89,7 @@ Stats EnemyDirector::ScaledStats(const EnemyTank& type, float difficulty) {
 void EnemyDirector::UpdateEnemies() {
   if (!match) return;
   const Variables& vars = *match->Context().config;
-  // 1. Killed enemies leave the list; the kill counts towards the boss.
+  // Killed enemies leave the list; the kill counts towards the boss.
   auto& enemies = match->State().enemies;
   auto& counts = match->State().enemyCountByType;
   for (int i = static_cast<int>(enemies.size()) - 1; i >= 0; --i) {
@@ -109,10 +109,9 @@ void EnemyDirector::UpdateEnemies() {
     enemies.erase(enemies.begin() + i);
   }
   KeepEnemiesInPlay();
-  // 2.
   Vehicle* player = match->PlayerVehicle();
   if (!match->Running() || !player) return;
-  // 3. Spawn until the boss count is reached; the boss comes once the road is clear.
+  // Spawn until the boss count is reached; the boss comes once the road is clear.
   if (match->State().enemiesKilled < match->State().nextBossKillCount || match->State().boss) {
     SpawnCheck(X(*player));
   } else if (enemies.empty()) {
@@ -220,13 +219,12 @@ void EnemyDirector::SpawnCheck(float playerX) {
   const Variables& vars = *match->Context().config;
   float& next = match->State().nextSpawnPosition;
   if (!(next - vars.spawnRadius() < playerX)) return;
-  // 1.
   const float p = vars.GetRandomEnemySpawnOffset(next);
   next = p;
-  // 2. Never more enemies than the boss still needs.
+  // Never more enemies than the boss still needs.
   const int alive = static_cast<int>(match->State().enemies.size());
   const int n = vars.GetRandomGroupSize(p, match->State().nextBossKillCount - match->State().enemiesKilled - alive);
-  // 3. Now and then a row of coins instead, never two in a row.
+  // Now and then a row of coins instead, never two in a row.
   bool& justCoins = match->State().justSpawnedCoins;
   if (!justCoins && Random::Value() < vars.coinsInsteadOfEnemiesChance) {
     justCoins = true;
@@ -237,7 +235,6 @@ void EnemyDirector::SpawnCheck(float playerX) {
     }
     return;
   }
-  // 4.
   if (n > 0) StartRoutine(SpawnEnemies(n, p));
 }
 
@@ -263,15 +260,12 @@ Routine EnemyDirector::SpawnEnemies(int count, float position) {
   const Variables& vars = *match->Context().config;
   for (int i = 0; i < count; ++i) {
     if (i > 0) co_await Wait::NextFrame();
-    // 1.
     match->State().justSpawnedCoins = false;
-    // 2.
     EnemyDraw draw = vars.GetRandomEnemy(match->State().enemiesSpawned, match->State().enemyCountByType);
     if (!draw.enemy) co_return;
     auto& counts = match->State().enemyCountByType;
     if (draw.index >= static_cast<int>(counts.size())) counts.resize(static_cast<size_t>(draw.index) + 1, 0);
     counts[static_cast<size_t>(draw.index)] += 1;
-    // 3.-5.
     Enemy record;
     record.settings = draw.enemy;
     record.typeIndex = draw.index;
@@ -281,7 +275,6 @@ Routine EnemyDirector::SpawnEnemies(int count, float position) {
       counts[static_cast<size_t>(draw.index)] -= 1;
       continue;
     }
-    // 6.
     StartEnemy(record, *v, i % 4);
   }
 }
@@ -327,21 +320,19 @@ Routine EnemyDirector::BossArrivalRoutine() {
   auto& boss = match->State().boss;
   bossArriving_ = false;
   if (!boss) co_return;  // the match moved on (a revive cleared the road, a level change)
-  // 1./2.
   const int type = NextBossType();
   if (type < 0 || type >= static_cast<int>(vars.enemies.size())) {
     Log::Error("no boss to bring (type {})", type);
     boss.reset();
     co_return;
   }
-  // 3.
   match->State().lastBoss = type;
   auto& counts = match->State().enemyCountByType;
   if (type >= static_cast<int>(counts.size())) counts.resize(static_cast<size_t>(type) + 1, 0);
   counts[static_cast<size_t>(type)] += 1;
   boss->settings = &vars.enemies[static_cast<size_t>(type)];
   boss->typeIndex = type;
-  // 4. Thirty units ahead of the player, on the exact ground.
+  // Thirty units ahead of the player, on the exact ground.
   Vehicle* player = match->PlayerVehicle();
   const float x = (player ? X(*player) : 0.f) + kBossDistance;
   Vehicle* v = SpawnEnemyVehicle(*boss, {x, match->GetGroundHeight(x, false) + match->GroundNodeY() + 2, 0});
@@ -350,7 +341,6 @@ Routine EnemyDirector::BossArrivalRoutine() {
     boss.reset();
     co_return;
   }
-  // 6.
   bossLogicRoutine = v->StartRoutine(EnemyLogic(match, Ref<Vehicle>(v), 0));
   match->StartBossIntro(*boss);
 }
@@ -365,13 +355,12 @@ Routine EnemyDirector::EnemyLogic(EnemyMatch* match, Ref<Vehicle> vehicle, int g
     Enemy* e = FindRecord(*match, v);
     if (!v || !e || !e->settings) co_return;
     const EnemyTank& s = *e->settings;
-    // 1.
     Vehicle* player = match->PlayerVehicle();
     if (!Alive(player)) {
       co_await Wait::NextFrame();
       continue;
     }
-    // 2. Keep the distance the type likes.
+    // Keep the distance the type likes.
     const float ex = X(*v), px = X(*player);
     float movement = 1;
     if (s.distanceTarget > 0) {
@@ -380,18 +369,16 @@ Routine EnemyDirector::EnemyLogic(EnemyMatch* match, Ref<Vehicle> vehicle, int g
       else if (ex - px < s.distanceTarget + 1) movement = s.speedWhileAttacking > 0 ? -1.f : 0.f;
     }
     v->SetSpeed(v->GetStats().acceleration * movement, movement);
-    // 3.
     if (match->LowEndDevice() && group != static_cast<int>(Time::frameCount % 4)) {
       co_await Wait::NextFrame();
       continue;
     }
-    // 4. Some types hold fire until the player has seen them.
+    // Some types hold fire until the player has seen them.
     if (s.hasToBeSeenBeforeAttacks && !e->hasBeenInView) {
       if (std::fabs(px - ex) < vars.screenWidth + vars.cameraOffset) e->hasBeenInView = true;
       co_await Wait::NextFrame();
       continue;
     }
-    // 5.
     co_await Wait::Seconds(e->GetMoveDuration());
     v = vehicle.Get();
     e = FindRecord(*match, v);
@@ -400,7 +387,7 @@ Routine EnemyDirector::EnemyLogic(EnemyMatch* match, Ref<Vehicle> vehicle, int g
     if (!Alive(player)) continue;
 
     if (s.bullet.type == BulletType::Cannon || s.bullet.type == BulletType::Grenade) {
-      // 6. Out of range: the view's width, so shells never come from off screen.
+      // Out of range: the view's width, so shells never come from off screen.
       const Vec3 ep = v->GetNode()->Position(), pp = player->GetNode()->Position();
       if (Vec2(ep.x - pp.x, ep.y - pp.y).Magnitude() >= vars.screenWidth + vars.cameraOffset) {
         co_await Wait::NextFrame();
@@ -454,7 +441,7 @@ Routine EnemyDirector::EnemyLogic(EnemyMatch* match, Ref<Vehicle> vehicle, int g
       }
       continue;
     }
-    // 7. Every other weapon fires from near its distance target.
+    // Every other weapon fires from near its distance target.
     if (!match->IsFiring(*v) && Alive(player)) {
       const float d = X(*v) - X(*player);
       if (!(d > s.distanceTarget - 5 && d < s.distanceTarget + 5)) {

@@ -64,9 +64,8 @@ Vec2 Helicopter::SmoothDamp(Vec2 current, Vec2 target, Vec2& velocity, float smo
 
 void Helicopter::FlyStep(float dt) {
   const Vec3 p3 = GetNode()->Position();
-  // 1.
   const Vec2 position = Vec2{p3.x, p3.y} + (ExtraMove + Vec2{currentSpeed * currentMovement, 0}) * dt;
-  // 2. Hover above the player, never into the hill under it.
+  // Hover above the player, never into the hill under it.
   EnemyMatch* m = Match();
   Vehicle* player = m ? m->PlayerVehicle() : nullptr;
   float y = position.y;
@@ -76,7 +75,7 @@ void Helicopter::FlyStep(float dt) {
     const float aim = h + std::cos(heightOscillationTime * tau_ * 2 * Mathf::PI) * heightOscillation;
     y = Vehicle::SmoothDamp(p3.y, aim, yVelocity_, 1, dt) + ExtraMove.y * dt;
   }
-  // 3. Lean into the flight.
+  // Lean into the flight.
   const bool hovering = std::fabs(currentMovement) < 0.01f;
   const float tilt = hovering ? 0.f : (currentMovement < 0 ? maxAngle : minAngle);
   const float current = GetNode()->Rotation2D();
@@ -89,17 +88,16 @@ void Helicopter::FlyStep(float dt) {
     GetNode()->SetPosition({position.x, y, p3.z});
     GetNode()->SetEulerAngles({0, GetNode()->EulerAngles().y, angle});
   }
-  // 4.
   currentSpeed = Vehicle::SmoothDamp(currentSpeed, targetSpeed, speedVelocity_, 1.5f, dt);
   currentMovement = Vehicle::SmoothDamp(currentMovement, targetMovement, movementVelocity_, 1.5f, dt);
-  // 5. The tail rotor rocks.
+  // The tail rotor rocks.
   rearRotorAngle_ += 75 * dt;
   if (rearRotor) {
     Vec3 r = rearRotor->LocalEulerAngles();
     r.z = Mathf::PingPong(rearRotorAngle_, 25) + 45;
     rearRotor->SetLocalEulerAngles(r);
   }
-  // 6. The main rotor flickers between full and a quarter width.
+  // The main rotor flickers between full and a quarter width.
   rotorTimer_ += dt;
   if (mainRotor && rotorTimer_ >= 0.025f) {
     rotorTimer_ -= 0.025f;
@@ -110,7 +108,6 @@ void Helicopter::FlyStep(float dt) {
     rotorNext_ = rotorPrevious_;
     rotorPrevious_ = had;
   }
-  // 7.
   tau_ += dt;
   ExtraMove = SmoothDamp(ExtraMove, {0, 0}, currentExtra, 1, 1000, dt);
 }

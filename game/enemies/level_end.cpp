@@ -51,21 +51,18 @@ Routine LevelEnd::EndLevel() {
 
 Routine LevelEnd::PlayerDied() {
   const Variables& vars = *match->Context().config;
-  // 1.
   match->RemovePlayerControllers();
   Vehicle* wreck = match->PlayerVehicle();
   const Vec3 respawn = wreck ? wreck->GetNode()->Position() + Vec3{5, 0, 0} : Vec3{};
-  // 2.
   Ref<Vehicle> wreckRef(wreck);
   if (wreck) match->DestroyVehicle(*wreck, vars.EvaluateDeathForceFactor(wreck->CurrentHealth), false);
-  // 3. The HUD offers the revive inside this event.
+  // The HUD offers the revive inside this event.
   co_await match->GameEnd();
-  // 4. One revive per match.
+  // One revive per match.
   if (!match->State().reviveUsed || match->State().allLivesUsed) {
     ExitLevel(false);
     co_return;
   }
-  // 5.
   match->SetRunning(true);
   match->State().allLivesUsed = true;
   if (auto& boss = match->State().boss; boss && boss->vehicleContainer) MoveBy(*boss->vehicleContainer, {40, 15});
@@ -99,7 +96,6 @@ Routine LevelEnd::BossDied() {
   Enemy boss = *match->State().boss;
   Vehicle* v = boss.vehicleContainer.Get();
   match->State().bossesDefeated += 1;
-  // 1.
   if (mode != GameMode::BossRush) {
     match->State().bossKilled = true;
     const int points = (boss.settings ? boss.settings->scoreReward : 0) * (match->State().stagesCleared + 1);
@@ -107,9 +103,8 @@ Routine LevelEnd::BossDied() {
     match->ScoreAdded(points);
     match->State().stagesCleared += 1;
   }
-  // 2.
   if (mode == GameMode::Classic) match->ToggleStageClearedText();
-  // 3. The camera holds on the spot where the boss fell: its wreck is thrown about and fades
+  // The camera holds on the spot where the boss fell: its wreck is thrown about and fades
   // away under the ground, and a camera left following it drifts off the match.
   if (!fallenBoss_ && match->MatchNode()) fallenBoss_ = match->MatchNode()->CreateChild("Fallen Boss");
   if (fallenBoss_) {
@@ -120,20 +115,16 @@ Routine LevelEnd::BossDied() {
   if (boss.settings && boss.settings->achievement != 0)
     Services::Platform().ReportAchievement(TankAchievement::GetAchievement(static_cast<AchievementID>(boss.settings->achievement)));
   match->SetBossHealthBar(nullptr);
-  // 4.
   const Vec3 at = v->GetNode()->Position();
   v->StopAllRoutines();
   match->DestroyVehicle(*v, vars.EvaluateDeathForceFactor(v->CurrentHealth), true);
   auto& counts = match->State().enemyCountByType;
   if (boss.typeIndex >= 0 && boss.typeIndex < static_cast<int>(counts.size())) counts[static_cast<size_t>(boss.typeIndex)] -= 1;
-  // 5.
   if (mode == GameMode::Classic) match->DropHealthPack(at);
-  // 6.
   match->State().boss.reset();
   match->ShowBossContainer(false);
   if (mode == GameMode::BossRush) match->ShowNonBossContainer(false);
   else match->RemovePlayerControllers();
-  // 7.
   co_await Wait::Seconds(kAfterBossDelay);
   if (mode == GameMode::Adventure) {
     co_await match->GameEnd();
@@ -176,17 +167,15 @@ Routine LevelEnd::BossDied() {
 }
 
 void LevelEnd::ExitLevel(bool bossDefeated) {
-  // 1.
   if (Dead(match->PlayerVehicle())) match->PlayEffectAt("ownTankDestroyed", match->CameraPosition());
-  // 2.
   PlayerAccount& player = *match->Context().player;
   const int xp = player.XP();
-  // 3. The best score of the mode keeps the higher one.
+  // The best score of the mode keeps the higher one.
   const GameMode mode = match->Mode();
   const LeaderboardID id = LeaderboardFor(mode, player.SelectedLevel(GameMode::Classic));
   const int previous = player.LeaderboardScore(id);
   player.SetLeaderboardScore(id, match->State().score);
-  // 4. The experience before the match is today's minus what the score added.
+  // The experience before the match is today's minus what the score added.
   match->ShowResults(previous, xp - match->State().score, match->State().score, match->State().coinsGotten, bossDefeated);
 }
 

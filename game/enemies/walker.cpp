@@ -86,20 +86,18 @@ void Walker::PreDestroy() {
 
 void Walker::WalkStep(float dt) {
   if (!pivotBack || !pivotFront) return;
-  // 1. Both feet on the exact ground.
+  // Both feet on the exact ground.
   const float bx = pivotBack->Position().x, fx = pivotFront->Position().x;
   back = {bx, GroundAt(bx, false)};
   front = {fx, GroundAt(fx, false)};
   const Vec2 v = front - back;
   const Vec2 dir = v.SqrMagnitude() > 0 ? v.Normalized() : Vec2{1, 0};
   const Vec2 n{-dir.y, dir.x};
-  // 2.
   center = back + dir * centerOffset.x + Vec2{n.x, std::fabs(n.y)} * centerOffset.y;
   center.x = GetNode()->Position().x;
-  // 3.
   chassisRotationTarget = v.x != 0 ? std::atan(v.y / v.x) * Mathf::Rad2Deg : 0.f;
   animationSpeed = -movement_ * animationSpeedMultiplier;
-  // 4. Blocking on the side it walks towards.
+  // Blocking on the side it walks towards.
   const bool towardsRight = (movement_ < 0 && !Flipped) || (movement_ > 0 && Flipped);
   const bool towardsLeft = (movement_ > 0 && !Flipped) || (movement_ < 0 && Flipped);
   const bool immovable = towardsRight ? collisionMatrix.immovableRight : towardsLeft && collisionMatrix.immovableLeft;
@@ -111,7 +109,7 @@ void Walker::WalkStep(float dt) {
     animationSpeed *= collisionSpeedMultiplier;
     movement_ *= collisionSpeedMultiplier;
   }
-  // 5. At throttle × maxSpeed at once: no speed integration for legs.
+  // At throttle × maxSpeed at once: no speed integration for legs.
   const Vec2 to = center + Vec2{-movement_ * stats_.maxSpeed * dt, 0};
   if (Rigidbody) {
     Rigidbody->SetRotation(chassisRotationTarget);

@@ -103,11 +103,11 @@ void TankGame::OnDestroy() {
 
 void TankGame::Update() {
   terrainSecondsThisFrame_ = 0;
-  // 1. Move the ground height cache forward.
+  // Move the ground height cache forward.
   {
     UpdateGroundHeightCache();
   }
-  // 2. Forget enemies whose vehicle is gone; refresh the others' health display.
+  // Forget enemies whose vehicle is gone; refresh the others' health display.
   for (size_t i = 0; i < state_.enemies.size();) {
     if (!state_.enemies[i].vehicleContainer) {
       const int type = state_.enemies[i].typeIndex;
@@ -118,9 +118,9 @@ void TankGame::Update() {
     state_.enemies[i].vehicleContainer->SetHealth();
     ++i;
   }
-  // 3. The wheels' ground line sits a little under the mesh surface.
+  // The wheels' ground line sits a little under the mesh surface.
   const float groundY = theme ? GroundNodeY() - 0.33f : 0.f;
-  // 5. Arena tanks get both corrections.
+  // Arena tanks get both corrections.
   if (IsArenaMode()) {
     for (auto* list : {&state_.arenaAllies, &state_.arenaEnemies})
       for (auto& v : *list)
@@ -129,7 +129,7 @@ void TankGame::Update() {
           ApplyWallCorrection(*v);
         }
   }
-  // 6. The player's tank.
+  // The player's tank.
   if (PlayerAlive()) {
     if (Physics2D* physics = context_.physics) physics->SetGravity({0, variables->gravity()});
     if (Rigidbody2D* body = playerTankContainer->Rigidbody.Get(); body && !body->IsKinematic() && playerTank)
@@ -142,23 +142,22 @@ void TankGame::Update() {
   } else {
     RemovePlayerControllers();
   }
-  // 7. Fade out the destroyed vehicles.
+  // Fade out the destroyed vehicles.
   while (!destroyedVehicles.empty()) {
     Ref<Vehicle> v = destroyedVehicles.front();
     destroyedVehicles.pop_front();
     if (v && destruction_) destruction_->destroyedVehicles.push_back(v);
   }
-  // 8. Parallax and ground mesh.
+  // Parallax and ground mesh.
   UpdateEnvironment();
-  // 9. The arena flow comes with its own match type; elsewhere the enemies.
+  // The arena flow comes with its own match type; elsewhere the enemies.
   if (!IsArenaMode() && director_ && playBegun_) director_->UpdateEnemies();
-  // 10.
   if (!IsArenaMode()) {
     if (state_.boss && state_.boss->vehicleContainer) ApplyGroundCorrection(*state_.boss->vehicleContainer, groundY);
     const int bossKills = director_ ? director_->GetBossKillCount(state_.stagesCleared) : state_.nextBossKillCount;
     OnSetStageProgress.Invoke(static_cast<float>(state_.enemiesKilled) / static_cast<float>(std::max(1, bossKills)));
   }
-  // 11. Frame rate, only while the player's tank lives.
+  // Frame rate, only while the player's tank lives.
   if (!PlayerAlive()) return;
   MeasureFrameRate(Time::unscaledDeltaTime);
 }

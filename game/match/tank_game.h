@@ -156,7 +156,7 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   // ---- Camera ----
   void UpdateCamera();
 
-  // ---- Frame-rate measurement (step 11 of the frame) ----
+  // ---- Frame-rate measurement ----
   void MeasureFrameRate(float unscaledDeltaTime);
 
   // ---- Walls and wheels ----

@@ -30,24 +30,24 @@ Routine TankGame::SetupRoutine() {
   auto& data = ShellPlayerData::Get();
   const GameMode mode = data.SelectedGameMode();
   const bool arena = IsArenaMode();
-  // 1. The in-game menu.
+  // The in-game menu.
   MatchShell::Get().ShowGameMenu(true);
-  // 2. Terrain settings of the mode; an empty queue of wrecks.
+  // Terrain settings of the mode; an empty queue of wrecks.
   groundGenerationSettings = variables->GetGroundGenerationSettings(mode);
   destroyedVehicles.clear();
-  // 3. The level scene.
+  // The level scene.
   if (!theme) {
     const bool adventureLevel = mode == GameMode::Adventure || mode == GameMode::Classic;
     const int level = adventureLevel ? data.GetSelectedLevel(mode) : data.SelectedArenaLevel();
     co_await SetLevelRoutine(level, false, nullptr);
   }
-  // 4. Stage and difficulty.
+  // Stage and difficulty.
   state_.stagesCleared = mode == GameMode::Adventure ? data.GetCurrentStage() : 0;
   state_.stageDifficultyMultiplier = 1 + variables->stageDifficultyAddition * static_cast<float>(state_.stagesCleared + 1);
   if (director_) director_->SetNextBossKillCount();
-  // 5. Hide the loading overlay at once.
+  // Hide the loading overlay at once.
   LoadingPasses::Get().HideNow();
-  // 6. Every camera shows `screenWidth` world units either side, whatever the screen shape.
+  // Every camera shows `screenWidth` world units either side, whatever the screen shape.
   if (Screen::width > 0) {
     const float halfHeight = variables->screenWidth * static_cast<float>(Screen::height) / static_cast<float>(Screen::width);
     for (Camera* cam : ingameCameras)
@@ -55,14 +55,14 @@ Routine TankGame::SetupRoutine() {
     if (backgroundCamera) backgroundCamera->orthographicSize = halfHeight;
   }
   if (!ingameCameras.empty() && ingameCameras.front()) lastCameraPos = ingameCameras.front()->GetNode()->Position();
-  // 7. The player's tank record; enemy counters; the front wall only in the arena.
+  // The player's tank record; enemy counters; the front wall only in the arena.
   playerTank = variables->GetTank(data.GetSelectedTank());
   state_.enemyCountByType.assign(variables->enemies.size(), 0);
   if (frontBlockerContainer) frontBlockerContainer->SetActive(arena);
-  // 8. Parents of coins and pooled bullets.
+  // Parents of coins and pooled bullets.
   coinParent = GetNode()->CreateChild("Coins");
   bulletCacheParent = GetNode()->CreateChild("Bullet Cache");
-  // 9. Bullet definitions and pools: player tank i has bullet index i, enemy type k has
+  // Bullet definitions and pools: player tank i has bullet index i, enemy type k has
   // (number of tanks) + k.
   {
     std::vector<const BulletDefinition*> defs;
@@ -70,39 +70,39 @@ Routine TankGame::SetupRoutine() {
     for (const EnemyTank& e : variables->enemies) defs.push_back(e.bullet.bulletTemplate.empty() ? nullptr : &e.bullet);
     if (bulletSystem_) bulletSystem_->Setup(this, std::move(defs), bulletCacheParent);
   }
-  // 10. Wait until the match may run.
+  // Wait until the match may run.
   while (!running) co_await Wait::NextFrame();
-  // 11. Game music.
+  // Game music.
   MatchShell::Get().CrossFadeToGameMusic(3, true);
-  // 12. The player's tank, just above the ground at the start.
+  // The player's tank, just above the ground at the start.
   const float g = GroundNodeY();
   TankContainer* tank = SpawnLocalPlayer({0, GetGroundHeight(0, false) + g + 2, -0.5f});
-  // 14. Booster.
+  // Booster.
   SetPlayerBooster();
   if (tank) {
-    // 15. Follow the tank's camera anchor, else the tank.
+    // Follow the tank's camera anchor, else the tank.
     Node* anchor = tank->cameraFollowTransform.Get();
     cameraFollowTransform = anchor ? anchor : tank->GetNode();
-    // 16. Ground reaching ahead of the tank.
+    // Ground reaching ahead of the tank.
     UpdateGroundMesh(tank->GetNode()->Position().x + 20);
   }
-  // 17. First spawn point.
+  // First spawn point.
   state_.nextSpawnPosition = variables->GetRandomEnemySpawnOffset(0) + 10;
-  // 18. The score to beat.
+  // The score to beat.
   if (mode == GameMode::Adventure) OnSetHighscore.Invoke(data.GetLeaderboardScore(static_cast<int>(LeaderboardID::Adventure)));
   else if (mode == GameMode::Classic) OnSetHighscore.Invoke(data.GetLeaderboardScore(data.GetSelectedLevel(mode)));
   else if (mode == GameMode::BossRush) OnSetHighscore.Invoke(data.GetLeaderboardScore(static_cast<int>(LeaderboardID::BossRush)));
-  // 19./20. Music volume back up; the start jingle at the tank.
+  // Music volume back up; the start jingle at the tank.
   MatchShell::Get().SetMusicTo(0);
   if (tank) MatchShell::Get().PlayEffectAt("levelStart", tank->GetNode()->Position());
-  // 21. Play begins.
+  // Play begins.
   if (arena) {
     // The arena flow (teams, intro, timer) arrives with its own match type.
     state_.arenaIntroDone = true;
   }
   co_await OnGameBegin.Invoke(this, mode);
   playBegun_ = true;
-  // 22. Watch for the end of play.
+  // Watch for the end of play.
   if (arena) co_return;
   while (true) {
     // Classic and boss rush restart play by setting running again, so only Adventure ends on the boss.
@@ -132,7 +132,6 @@ void TankGame::SetLevel(int level, bool loadingScreen, std::function<void()> cal
 }
 
 Routine TankGame::SetLevelRoutine(int level, bool loadingScreen, std::function<void()> callback) {
-  // 1.
   if (levelLoading) co_return;
   levelLoading = true;
   const int old = SelectedLevel;
@@ -147,7 +146,7 @@ Routine TankGame::SetLevelRoutine(int level, bool loadingScreen, std::function<v
   groundHeightCache.fill(std::nullopt);
   if (loadingScreen) co_await LoadingPasses::Get().FadeIn();
   World& world = *World::Current();
-  // 2. The old level scene goes; a failure here does not stop the new one loading.
+  // The old level scene goes; a failure here does not stop the new one loading.
   if (old >= 0 && world.IsLoaded(LevelSceneName(old))) {
     try {
       AsyncOperation op = world.UnloadScene(LevelSceneName(old));
@@ -156,18 +155,16 @@ Routine TankGame::SetLevelRoutine(int level, bool loadingScreen, std::function<v
       Log::Warn("unloading {} failed: {}", LevelSceneName(old), e.what());
     }
   }
-  // 3.
   AsyncOperation load = world.LoadSceneAdditive(LevelSceneName(level));
   while (!load.IsDone()) co_await Wait::NextFrame();
   co_await Wait::NextFrame();
-  // 4.
   Theme* found = nullptr;
   if (Scene* scene = world.GetScene(LevelSceneName(level)))
     for (size_t i = 0; i < scene->RootCount() && !found; ++i) found = scene->Root(i)->GetComponentInChildren<Theme>(true);
   if (!found) Log::Error("{} has no Theme", LevelSceneName(level));
   groundGenerationSettings = variables->GetGroundGenerationSettings(Mode());
   AllocateGroundBuffers();
-  // 5. Parallax copies.
+  // Parallax copies.
   for (auto& copies : backgrounds)
     for (auto& copy : copies)
       if (copy) Destroy(copy.Get());
@@ -178,13 +175,9 @@ Routine TankGame::SetLevelRoutine(int level, bool loadingScreen, std::function<v
     BuildParallaxCopies();
     if (backgroundCamera) backgroundCamera->backgroundColor = theme->backgroundColor;
   }
-  // 6.
   if (theme) UpdateGroundMesh(!ingameCameras.empty() && ingameCameras.front() ? ingameCameras.front()->GetNode()->Position().x : 0.f);
-  // 7.
   DestroyMatchObjects();
-  // 8.
   if (callback) callback();
-  // 9.
   if (loadingScreen) {
     co_await Wait::SecondsRealtime(0.25f);
     co_await LoadingPasses::Get().FadeOut();

@@ -190,26 +190,21 @@ void GameEndMenu::CommonInit() {
 
 void GameEndMenu::Init(int highscore, int oldXpBefore, int score, int coins, bool bossDefeated) {
   CommonInit();
-  // 1.
   Show(gameOverBossDefeatedContainer.Get(), bossDefeated);
   Show(gameOverDiedContainer.Get(), !bossDefeated);
   Show(newHighscoreAnnouncement ? newHighscoreAnnouncement->GetNode() : nullptr, false);
   Show(gameOverShine ? gameOverShine->GetNode() : nullptr, false);
-  // 2.
   ranks = Variables::instance().GetRanks(oldXpBefore, score);
   oldXp = oldXpBefore;
   oldHighscore = highscore;
   scoreGotten = score;
   coinsGotten = coins;
-  // 3.
   if (newScoreText) newScoreText->text = std::to_string(score);
   if (oldScoreText) oldScoreText->text = Term("BestScore", {{"SCORE", std::to_string(highscore)}});
-  // 4.
   SetXpBar(ranks, oldXp, gameOverXpBarFill.Get(), gameOverXpIndicator.Get(), gameOverPrevRank.Get(),
            gameOverNextRank.Get(), gameOverXpContainer.Get(), gameOverLastRankImage.Get());
   if (nextRank && gameOverXpBarFill)
     if (auto* target = gameOverXpBarFill->GetNode()->GetComponent<FillTarget>()) target->Reset(XpFill(oldXp));
-  // 5.
   scoreRoll_ = StartRoutine(ScoreRoll());
 }
 
@@ -257,10 +252,8 @@ Routine GameEndMenu::ScoreRoll() {
   const float T = std::min(0.1f * static_cast<float>(scoreGotten), 2.f);
   FillTarget* bar = gameOverXpBarFill ? gameOverXpBarFill->GetNode()->GetComponent<FillTarget>() : nullptr;
   if (bar) bar->smoothTime = 0.066f;
-  // 1.
   if (newScoreText) newScoreText->text = "0";
   co_await Wait::Seconds(1);
-  // 2.
   float t = 0;
   while (t < T) {
     const int v = Mathf::RoundToInt(Mathf::Lerp(0, static_cast<float>(scoreGotten), t / T));
@@ -276,12 +269,10 @@ Routine GameEndMenu::ScoreRoll() {
     co_await Wait::NextFrame();
     t += Time::deltaTime;
   }
-  // 3.
   if (newScoreText) newScoreText->text = std::to_string(scoreGotten);
   SetXpBar(ranks, oldXp + scoreGotten, gameOverXpBarFill.Get(), gameOverXpIndicator.Get(), gameOverPrevRank.Get(),
            gameOverNextRank.Get(), gameOverXpContainer.Get(), gameOverLastRankImage.Get());
   if (nextRank && bar) bar->fillTarget = XpFill(oldXp + scoreGotten);
-  // 4.
   const float C = std::min(0.1f * static_cast<float>(coinsGotten), 2.f);
   if (C > 0) {
     int value = 0;
@@ -294,7 +285,6 @@ Routine GameEndMenu::ScoreRoll() {
       t += Time::deltaTime;
     }
   }
-  // 5.
   FinishRoll();
 }
 
@@ -419,13 +409,12 @@ Routine GameEndMenu::RatingScroll(int ratingBefore, int ratingDifference, int wi
 
 void GameEndMenu::OnBack() {
   if (leaving_) return;
-  // 1. A roll in progress jumps to its end.
+  // A roll in progress jumps to its end.
   if (ScoreRollRunning()) {
     StopRoutine(scoreRoll_);
     FinishRoll();
     return;
   }
-  // 2.
   StopRoutine(highscoreAnimation_);
   const bool adventureShown = gameOverAdventureContainer && gameOverAdventureContainer->ActiveSelf();
   const bool arenaShown = (gameOverArenaContainer && gameOverArenaContainer->ActiveSelf()) ||
@@ -434,7 +423,7 @@ void GameEndMenu::OnBack() {
     InitPromotion();
     return;
   }
-  // 3. Back to the main menu, with the store written first.
+  // Back to the main menu, with the store written first.
   leaving_ = true;
   PlayerDataManager::GamesThisSession += 1;
   ShellPlayerData::Get().SetSelectedGameMode(GameMode::Adventure);

@@ -317,7 +317,7 @@ std::string EncodeFile(const SaveStore& store, const ScramblingKeys& keys) {
 }
 
 std::optional<SaveStore> DecodeFile(std::string_view bytes, const ScramblingKeys& keys) {
-  // Step 1 and 2: UTF-8 text, Base64-decoded when it has that shape.
+  // UTF-8 text, Base64-decoded when it has that shape.
   std::string text;
   if (LooksLikeBase64(bytes)) {
     auto decoded = Base64Decode(bytes);
@@ -325,7 +325,7 @@ std::optional<SaveStore> DecodeFile(std::string_view bytes, const ScramblingKeys
   } else {
     text = Utf16ToUtf8(Utf8ToUtf16(bytes));
   }
-  // Step 3: the scrambled form first, then the text as plain JSON.
+  // The scrambled form first, then the text as plain JSON.
   if (keys.Valid()) {
     if (auto store = ParseJson(Scramble(text, keys))) return store;
   }

@@ -50,7 +50,7 @@ struct TimeManager::Exchange {
     }
     freeaddrinfo(found);
     if (sent) {
-      // Step 4: receive into the same buffer.
+      // Receive into the same buffer.
       const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
       const auto elapsed = std::chrono::steady_clock::now() - start;
       roundTripTicks = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100;

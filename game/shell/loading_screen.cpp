@@ -125,7 +125,7 @@ Routine LoadingScreen::StartRoutine() {
   auto& data = ShellPlayerData::Get();
   const GameMode m = data.SelectedGameMode();
   ++passCount_;
-  // 1. The overlay, with the captions of the mode.
+  // The overlay, with the captions of the mode.
   const double start = Time::time;
   isLoading_ = true;
   Show(loadingText, m == GameMode::Adventure);
@@ -144,39 +144,35 @@ Routine LoadingScreen::StartRoutine() {
     }
   }
   SetOverlay(true, 1);
-  // 2. The player data.
+  // The player data.
   co_await Wait::NextFrame();
   while (!data.IsInitialized()) co_await Wait::NextFrame();
-  // 3.
   AddProgress(0.1f);
   data.Save();
-  // 4./5. Arena opponents; the pass waits until they arrive or the player cancels.
+  // Arena opponents; the pass waits until they arrive or the player cancels.
   if (arena) {
     while (!(opponents && opponents->HasOpponents(m))) {
       if (opponents && !opponents->IsRequesting()) opponents->Request(m);
       co_await Wait::NextFrame();
     }
   }
-  // 6.
   AddProgress(0.1f);
   if (cancelWaitingForOpponentButton) {
     cancelWaitingForOpponentButton->onClick.Clear();
     cancelWaitingForOpponentButton->GetNode()->SetActive(false);
   }
   World& world = *World::Current();
-  // 7.
   if (world.IsLoaded("Game")) {
     AsyncOperation op = world.UnloadScene("Game");
     while (!op.IsDone()) co_await Wait::NextFrame();
   }
-  // 8.
   AddProgress(0.1f);
   if (TankGame::running) {
     AsyncOperation op = world.LoadSceneAdditive("Game");
     while (!op.IsDone()) co_await Wait::NextFrame();
     AddProgress(0.2f);
   }
-  // 9. The caller's completion, or on the very first start a match straight away.
+  // The caller's completion, or on the very first start a match straight away.
   bool firstRun = false;
   if (OnFinish) {
     OnFinish();
@@ -186,10 +182,9 @@ Routine LoadingScreen::StartRoutine() {
     TankGame::running = true;
     firstRun = true;
   }
-  // 10. The overlay stays at least one second (game clock).
+  // The overlay stays at least one second (game clock).
   const double elapsed = Time::time - start;
   if (elapsed < 1) co_await Wait::SecondsRealtime(static_cast<float>(1 - elapsed));
-  // 11.
   Time::timeScale = 1;
   // A first start's two passes share one bar: the first leaves it where it got to and the
   // second goes on from there, so it only ever moves forward.
@@ -197,7 +192,6 @@ Routine LoadingScreen::StartRoutine() {
     AddProgress(1);
     while (ProgressFill() < 0.99f) co_await Wait::NextFrame();
   }
-  // 12.
   lastPassSeconds_ = Time::time - start;
   isLoading_ = false;
   if (firstRun) {

@@ -14,10 +14,10 @@ void MainManager::Startup(bool mainManagerComing) {
 }
 
 void MainManager::Awake() {
-  // 1. The single instance; it lives outside every scene that loads and unloads.
+  // The single instance; it lives outside every scene that loads and unloads.
   instance = this;
   Log::SetEnabled(true);
-  // 2.-7. The services, in their order.
+  // The services, in their order.
   if (analyticsManager) analyticsManager->Initialize();
   LoadingScreen::AddProgress(0.15f);
   if (platformManager) platformManager->Initialize();

@@ -16,9 +16,6 @@ class TouchButton : public PointerTarget, public ButtonInput {
 
   bool IsDown() const override;
   bool IsTriggered() const override;
-  /// Named like the Parts' flags, for readers of the controller.
-  bool isDown() const { return IsDown(); }
-  bool isTriggered() const { return IsTriggered(); }
 
   bool HandlesPress() const override { return true; }
   void OnPointerDown(const PointerEventData& e) override;
