@@ -121,7 +121,8 @@ TEST(Boosters, RepairKitDropsAPackThatRestoresItsShareOfHealth) {
       << "health " << p.CurrentHealth << " of " << full;
   m.H().Step(90);
   EXPECT_NEAR(p.CurrentHealth, std::min(full, full * (0.2f + m.booster.GetValue())), full * 0.02f);
-  EXPECT_EQ(m.booster.Count, 3) << "the cards stay: they are the booster's level, not ammunition";
+  ASSERT_TRUE(ShellPlayerData::Get().SelectedBooster());
+  EXPECT_EQ(ShellPlayerData::Get().SelectedBooster()->Count, 3) << "the cards stay: they are the booster's level, not ammunition";
 }
 
 TEST(Boosters, ForceFieldSwallowsEnemyShellsUntilItsHealthIsUsed) {
