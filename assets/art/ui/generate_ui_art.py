@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the menu and HUD art (assets/art/ui/*.svg): currency and chest icons, star and skull,
-pause and sound icons, button faces with their pressed state and the panel frame. Flat colours
+pause and sound icons, button faces with their pressed state, square and round icon buttons
+(plain, toggled, disabled) and the panel frame. Flat colours
 with the game's dark outline. Run from anywhere: python3 assets/art/ui/generate_ui_art.py
 """
 import json
@@ -68,3 +69,14 @@ for name, face, edge in (("button_green", "#3fae4f", "#2a7d37"), ("button_blue",
         f'stroke="{INK}" stroke-width="4"/><rect x="22" y="22" width="196" height="14" rx="7" fill="#ffffff" fill-opacity="0.18"/>')
 svg("panel", 240, 160, f'<rect x="4" y="4" width="232" height="152" rx="28" fill="#222634" stroke="{INK}" stroke-width="6"/>'
     '<rect x="14" y="14" width="212" height="132" rx="20" fill="none" stroke="#3a4058" stroke-width="3"/>')
+# Square and round buttons for icons: the face on its darker edge like the wide buttons; toggled
+# it sits pressed in green, disabled it is grey and flat.
+for name, face, edge, pressed in (("", "#4a6fb0", "#314d80", False), ("Toggled", "#3fae4f", "#2a7d37", True),
+                                  ("Disabled", "#7b7f8c", "#5a5d68", True)):
+    top = 14 if pressed else 4
+    shine = "" if name == "Disabled" else f'<rect x="20" y="{top + 8}" width="56" height="10" rx="5" fill="#ffffff" fill-opacity="0.25"/>'
+    svg("squareButton" + name, 96, 96, ("" if pressed else f'<rect x="4" y="12" width="88" height="80" rx="20" fill="{edge}" stroke="{INK}" stroke-width="4"/>')
+        + f'<rect x="4" y="{top}" width="88" height="78" rx="20" fill="{face}" stroke="{INK}" stroke-width="4"/>{shine}')
+    svg("roundedButton" + name, 96, 96, ("" if pressed else f'<circle cx="48" cy="52" r="42" fill="{edge}" stroke="{INK}" stroke-width="4"/>')
+        + f'<circle cx="48" cy="{52 if pressed else 44}" r="40" fill="{face}" stroke="{INK}" stroke-width="4"/>'
+        + ("" if name == "Disabled" else f'<ellipse cx="48" cy="{(52 if pressed else 44) - 24}" rx="22" ry="7" fill="#ffffff" fill-opacity="0.25"/>'))
