@@ -28,6 +28,8 @@ bool Wreck(TankGame& match, Vehicle* vehicle) {
 
 void NoEnemies(TankGame& match) { match.State().nextSpawnPosition = 1e9f; }
 
+void SetKills(TankGame& match, int kills) { match.State().enemiesKilled = kills; }
+
 void SkipToBoss(TankGame& match) {
   match.State().enemiesKilled = std::max(match.State().enemiesKilled, BossKills(match) - 1);
 }

@@ -12,6 +12,8 @@ namespace TestLever {
 
 /// No more enemies or coin rows on the road: the next spawn point moves out of reach.
 void NoEnemies(TankGame& match);
+/// The stage's kill count stands at `kills` (the kills a player would have made so far).
+void SetKills(TankGame& match, int kills);
 /// The boss comes with the next kill: the kill count stands one short of the stage's boss.
 void SkipToBoss(TankGame& match);
 /// The boss comes at once: the kill count reaches the stage's boss count.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scripted_thumbs.h"
+#include "game/scenario/test_levers.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics.h"
 #include "game/combat/bullet_system.h"
@@ -98,7 +99,7 @@ Payout KillFirstBoss(GameMode mode) {
   test::ScriptedThumbs thumbs(h);
   if (mode != GameMode::BossRush) {
     EXPECT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return !g.State().enemies.empty(); }, 60 * 60));
-    g.State().enemiesKilled = g.State().nextBossKillCount;
+    TestLever::BringBoss(g);
   }
   const bool arrived = h.StepUntil(
       [&] {
@@ -114,7 +115,7 @@ Payout KillFirstBoss(GameMode mode) {
   h.Step(30);
   paid.reward = g.State().boss->settings->scoreReward;
   const int score = g.State().score, coins = g.State().coinsGotten, xp = PlayerDataManager::GetXP(), stages = g.State().stagesCleared;
-  g.State().boss->vehicleContainer->CurrentHealth = 0;
+  EXPECT_TRUE(TestLever::KillBoss(g));
   EXPECT_TRUE(h.StepUntil([&] { return !g.State().boss; }, 60 * 2));
   paid.score = g.State().score - score;
   paid.coins = g.State().coinsGotten - coins;

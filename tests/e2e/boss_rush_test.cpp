@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "scripted_thumbs.h"
+#include "game/scenario/test_levers.h"
 #include "engine/core/random.h"
 #include "game/data/variables.h"
 #include "game/results/game_end_menu.h"
@@ -37,8 +38,9 @@ TEST(BossRush, BossesArriveInTheConfiguredOrderAndRoundAgainEachStronger) {
           arrived.push_back(g.State().boss->typeIndex);
           difficulty.push_back(g.State().stageDifficultyMultiplier);
         }
-        if (counted && g.State().boss && g.State().boss->vehicleContainer && ++framesSinceArrival == 30 && arrived.size() < wanted)
-          g.State().boss->vehicleContainer->CurrentHealth = 0;
+        if (counted && g.State().boss && g.State().boss->vehicleContainer && ++framesSinceArrival == 30 && arrived.size() < wanted) {
+          EXPECT_TRUE(TestLever::KillBoss(g));
+        }
         return arrived.size() >= wanted;
       },
       60 * 20 * static_cast<int>(wanted));

@@ -2,6 +2,7 @@
 // for the next stage's kill count. The kill counter is moved forward through the match's
 // public state so the case is reached in a few kills instead of a few dozen.
 #include "scripted_thumbs.h"
+#include "game/scenario/test_levers.h"
 #include "engine/core/random.h"
 #include "game/results/game_end_menu.h"
 
@@ -19,12 +20,12 @@ TEST(ClassicStage, AfterTheFirstBossTheNextOneNeedsTwentyFiveKills) {
 
   // Stage 0: one kill short of the boss.
   ASSERT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return !g.State().enemies.empty(); }, 60 * 60));
-  g.State().enemiesKilled = 9;
+  TestLever::SkipToBoss(g);  // one kill short of the boss
   ASSERT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return g.State().boss && g.State().boss->vehicleContainer; }, 60 * 120))
       << "kills " << g.State().enemiesKilled;
   EXPECT_GE(g.State().enemiesKilled, 10);
   h.Step(30);
-  g.State().boss->vehicleContainer->CurrentHealth = 0;
+  EXPECT_TRUE(TestLever::KillBoss(g));
 
   // The stage is cleared and play goes on from zero kills towards the stage-1 count.
   ASSERT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return g.State().stagesCleared == 1 && TankGame::running; }, 60 * 10));
@@ -41,7 +42,7 @@ TEST(ClassicStage, AfterTheFirstBossTheNextOneNeedsTwentyFiveKills) {
     if (g.State().boss && bossAtKills < 0) bossAtKills = g.State().enemiesKilled;
   };
   ASSERT_TRUE(h.StepUntil([&] { frame(); return !g.State().enemies.empty(); }, 60 * 60));
-  g.State().enemiesKilled = 9;
+  TestLever::SetKills(g, 9);  // the old count of 10 comes with the next kill
   ASSERT_TRUE(h.StepUntil([&] { frame(); return g.State().enemiesKilled >= 10 && g.State().enemies.empty(); }, 60 * 120))
       << "kills " << g.State().enemiesKilled;
   h.StepUntil([&] { frame(); return false; }, 120);
@@ -49,7 +50,7 @@ TEST(ClassicStage, AfterTheFirstBossTheNextOneNeedsTwentyFiveKills) {
 
   // One kill short of 25: the boss comes with the 25th.
   ASSERT_TRUE(h.StepUntil([&] { frame(); return !g.State().enemies.empty(); }, 60 * 60));
-  g.State().enemiesKilled = 24;
+  TestLever::SkipToBoss(g);  // one kill short of the second boss
   ASSERT_TRUE(h.StepUntil([&] { frame(); return g.State().boss.has_value(); }, 60 * 120)) << "kills " << g.State().enemiesKilled;
   EXPECT_GE(bossAtKills, 25);
   EXPECT_TRUE(g.State().enemies.empty());

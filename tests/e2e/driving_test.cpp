@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app_harness.h"
+#include "game/scenario/test_levers.h"
 #include "engine/core/time.h"
 #include "engine/physics/circle_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
@@ -34,7 +35,7 @@ DriveResult DriveLevel(int level) {
   h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
   TankGame& game = *TankGame::instance;
   // The road stays clear: no spawn point is ever reached, so nothing blocks or shoots.
-  game.State().nextSpawnPosition = 1e9f;
+  TestLever::NoEnemies(game);
   TankContainer& tank = *game.playerTankContainer;
   const float startX = tank.GetNode()->Position().x;
   float lastWall = game.backBlockerContainer->Position().x;

@@ -2,6 +2,7 @@
 // together), letting go lets it fall back twice as fast to its idle, and it sounds from where
 // the tank is on screen.
 #include "app_harness.h"
+#include "game/scenario/test_levers.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
 #include "game/data/variables.h"
@@ -18,7 +19,7 @@ TEST(EngineSound, HoldingDriveRevsTheEngineUpAndLettingGoLetsItFall) {
   ASSERT_TRUE(h.StepUntilPlaying());
   h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
   TankGame& game = *TankGame::instance;
-  game.State().nextSpawnPosition = 1e9f;  // an empty road: only the engine to hear
+  TestLever::NoEnemies(game);  // an empty road: only the engine to hear
   AudioSource* engine = game.playerTankContainer->audioSourceEngine.Get();
   ASSERT_NE(engine, nullptr);
   const Variables& v = Variables::instance();

@@ -1,6 +1,7 @@
 // Every tank, as shipped, can fight: on level 1 it drives at a standing enemy and kills it, and
 // it kills one parked against its hull — through the keys a player presses.
 #include "app_harness.h"
+#include "game/scenario/test_levers.h"
 #include "engine/core/time.h"
 #include "game/data/variables.h"
 #include "game/enemies/enemy_director.h"
@@ -40,7 +41,7 @@ TEST_P(EveryTankKills, AStandingGunJeepAtEveryRange) {
     h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
     h.Step(60);  // settle on the ground
     TankGame& game = *TankGame::instance;
-    game.State().nextSpawnPosition = 1e9f;  // lever: nothing else comes along
+    TestLever::NoEnemies(game);  // lever: nothing else comes along
     const std::string tankName = Variables::instance().GetTank(tank)->name;
     const Vec3 p = game.playerTankContainer->GetNode()->Position();
     const float x = p.x + range.ahead;

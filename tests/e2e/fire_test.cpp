@@ -1,5 +1,6 @@
 // The fire pad reaches the tank's weapon: holding it launches shells into the match's bullets.
 #include "app_harness.h"
+#include "game/scenario/test_levers.h"
 #include "game/combat/bullet_system.h"
 #include "game/combat/weapon.h"
 #include "game/vehicles/tank_container.h"
@@ -12,7 +13,7 @@ TEST(FirePad, HoldingFireLaunchesShellsFromThePlayersTank) {
   ASSERT_TRUE(h.StepUntilPlaying());
   h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
   TankGame& game = *TankGame::instance;
-  game.State().nextSpawnPosition = 1e9f;
+  TestLever::NoEnemies(game);
   auto* weapon = game.playerTankContainer->GetNode()->GetComponent<Weapon>();
   ASSERT_NE(weapon, nullptr);
   ASSERT_TRUE(h.PressButton("Fire Button", 5));

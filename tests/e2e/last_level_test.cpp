@@ -2,6 +2,7 @@
 // wraps the selection back to the first level one stage higher. Regular enemies and the boss
 // are finished through the match's public state, so the case does not depend on aim.
 #include "scripted_thumbs.h"
+#include "game/scenario/test_levers.h"
 #include "engine/core/random.h"
 #include "game/data/variables.h"
 #include "game/results/game_end_menu.h"
@@ -49,17 +50,16 @@ TEST(LastLevel, BeatingItsBossWrapsToTheFirstLevelAtTheNextStage) {
         << "running " << TankGame::running << " begun " << g.PlayBegun() << " level "
         << PlayerDataManager::GetSelectedLevel(GameMode::Adventure) << " x "
         << (g.playerTankContainer ? g.playerTankContainer->GetNode()->Position().x : -1.f);
-    g.State().enemiesKilled = g.State().nextBossKillCount;
+    TestLever::BringBoss(g);
     ASSERT_TRUE(h.StepUntil(
         [&] {
           keepPlaying();
-          for (Enemy& e : g.State().enemies)
-            if (e.vehicleContainer) e.vehicleContainer->CurrentHealth = 0;
+          TestLever::KillEnemies(g);
           return g.State().boss && g.State().boss->vehicleContainer;
         },
         60 * 120));
     h.Step(30);
-    g.State().boss->vehicleContainer->CurrentHealth = 0;
+    EXPECT_TRUE(TestLever::KillBoss(g));
     ASSERT_TRUE(h.StepUntil(
         [&] {
           keepPlaying();

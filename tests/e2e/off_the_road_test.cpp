@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app_harness.h"
+#include "game/scenario/test_levers.h"
 #include "engine/core/time.h"
 #include "game/data/variables.h"
 #include "game/enemies/enemy_director.h"
@@ -29,7 +30,7 @@ TEST(OffTheRoad, EveryEnemyTypeOnItsBackIsKilledOrRemovedAndTheBossComes) {
   ASSERT_TRUE(h.StepUntilPlaying());
   h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
   TankGame& game = *TankGame::instance;
-  game.State().nextSpawnPosition = 1e9f;  // lever: only the enemies this test puts down,
+  TestLever::NoEnemies(game);  // lever: only the enemies this test puts down,
   const int bossKills = game.State().nextBossKillCount;
   game.State().nextBossKillCount = 1000;  // and no boss before they have all been dealt with
   Vehicle* player = game.playerTankContainer.Get();

@@ -1,6 +1,7 @@
 // What the match places beside the vehicles: the health pack a boss leaves, and the clean-up zone
 // that follows the back wall.
 #include "app_harness.h"
+#include "game/scenario/test_levers.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "game/combat/pickups.h"
@@ -13,7 +14,7 @@ TEST(MatchPickups, ADroppedHealthPackFallsOnThePlayerAndHealsIt) {
   test::AppHarness h(std::make_shared<SessionPlayerData>(false));
   ASSERT_TRUE(h.StepUntilPlaying());
   TankGame& game = *TankGame::instance;
-  game.State().nextSpawnPosition = 1e9f;  // no enemies on the road
+  TestLever::NoEnemies(game);  // no enemies on the road
   h.Step(60);
   TankContainer& tank = *game.playerTankContainer;
   const float full = tank.GetStats().health;
@@ -29,7 +30,7 @@ TEST(MatchPickups, WhatFallsBehindTheBackWallLeavesTheMatchAndTheZoneFollowsTheW
   test::AppHarness h(std::make_shared<SessionPlayerData>(false));
   ASSERT_TRUE(h.StepUntilPlaying());
   TankGame& game = *TankGame::instance;
-  game.State().nextSpawnPosition = 1e9f;
+  TestLever::NoEnemies(game);
   ASSERT_TRUE(h.PressButton("Right Button", 4));
   h.Step(60 * 12);  // far enough that the wall has moved up behind the tank
   h.ReleaseButton("Right Button", 4);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app_harness.h"
+#include "game/scenario/test_levers.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
@@ -41,7 +42,7 @@ struct Fight {
     if (!h.StepUntilPlaying() || !h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300)) return false;
     h.StepUntil([&] { return !h.OverlayShown(); }, 120);
     game = TankGame::instance;
-    game->State().nextSpawnPosition = 1e9f;  // lever: only what the test puts down
+    TestLever::NoEnemies(*game);  // lever: only what the test puts down
     h.Step(60);
     return true;
   }

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app_harness.h"
+#include "game/scenario/test_levers.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "game/match/scripted_player.h"
@@ -28,7 +29,7 @@ TEST_P(SteadyFrame, ARealMatchAllocatesNothingPerFrame) {
   auto data = std::make_shared<SessionPlayerData>(false);
   AppHarness h(data, GetParam());
   ASSERT_TRUE(h.StepUntilPlaying());
-  TankGame::instance->State().nextSpawnPosition = 1e9f;  // lever: the road stays clear
+  TestLever::NoEnemies(*TankGame::instance);  // lever: the road stays clear
   bool firing = false;
   auto play = [&](double seconds) {
     const double until = Time::time + seconds;
