@@ -16,6 +16,7 @@ import argparse
 import concurrent.futures as futures
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -51,6 +52,8 @@ def play(sim, out, seconds, run):
                VANTORRA_DATA_DIR=os.path.join(out, "data", name))
     with open(log, "w") as f:
         rc = subprocess.call(cmd, stdout=f, stderr=subprocess.STDOUT, env=env)
+    # Each run's data folder holds its own sound cache: megabytes a run, hundreds of runs.
+    shutil.rmtree(env["VANTORRA_DATA_DIR"], ignore_errors=True)
     with open(os.path.join(out, name + ".rc"), "w") as f:
         f.write(str(rc))
     return name, rc
