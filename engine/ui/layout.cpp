@@ -58,6 +58,7 @@ struct NodeSpec {
   float scale = 1;
   bool active = true;
   std::optional<int> canvasOrder;
+  bool canvasOverride = false;
   std::optional<GroupSpec> group;
   std::optional<ImageSpec> image;
   std::optional<TextSpec> text;
@@ -245,7 +246,8 @@ class Reader {
     if (obj.contains("canvas")) {
       const Json& c = obj["canvas"];
       if (!c.is_object()) Fail(path, "\"canvas\" is not an object");
-      Allow(c, path, {"sortingOrder"});
+      Allow(c, path, {"sortingOrder", "overrideSorting"});
+      if (c.contains("overrideSorting")) spec.canvasOverride = Flag(c["overrideSorting"], path, "overrideSorting");
       spec.canvasOrder = c.contains("sortingOrder") ? static_cast<int>(Number(c["sortingOrder"], path, "sortingOrder")) : 0;
     }
     if (obj.contains("group")) {
@@ -294,7 +296,11 @@ Node* Make(const NodeSpec& spec, Node* parent) {
   rt->sizeDelta = spec.size;
   rt->SetAnchoredPosition(spec.position);
   if (spec.scale != 1) n->SetLocalScale({spec.scale, spec.scale, 1});
-  if (spec.canvasOrder) n->AddComponent<Canvas>()->sortingOrder = *spec.canvasOrder;
+  if (spec.canvasOrder) {
+    auto* canvas = n->AddComponent<Canvas>();
+    canvas->sortingOrder = *spec.canvasOrder;
+    canvas->overrideSorting = spec.canvasOverride;
+  }
   if (spec.group) {
     auto* g = n->AddComponent<CanvasGroup>();
     g->alpha = spec.group->alpha;

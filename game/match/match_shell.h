@@ -23,6 +23,8 @@ class MatchShell {
   virtual void CrossFadeToMenuMusic(float /*seconds*/) {}
   /// Sets the mixer's "MusicVolume" (dB).
   virtual void SetMusicTo(float /*decibels*/) {}
+  /// Coins the match paid out at a world position, for the HUD to fly into its counter.
+  virtual void AnimateGameCoins(int /*coins*/, Vec3 /*worldPosition*/) {}
   /// Plays a named clip once at a world position on the effects group.
   virtual void PlayEffectAt(std::string_view /*sound*/, Vec3 /*position*/) {}
   /// Shows the results of an Adventure-type match; false when this front end has no results

@@ -187,7 +187,7 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   void AddCameraOffset(Vec2 amount) override { cameraOffset += amount; }
   void FollowWithCamera(Node* node) override { cameraFollowTransform = node; }
   void ScoreAdded(int points) override { OnScoreAdded.Invoke(points); }
-  void AnimateGameCoins(int, Node*) override {}
+  void AnimateGameCoins(int coins, Node* from) override;
 
   // ---- EnemyMatch ----
   bool LowEndDevice() const override { return isLowEndDevice_; }

@@ -106,6 +106,10 @@ void TankGame::StartBossEndMusic() {
   if (MusicManager::instance) MusicManager::instance->StartRoutine(MusicManager::StartBossEndMusicRoutine());
 }
 
+void TankGame::AnimateGameCoins(int coins, Node* from) {
+  MatchShell::Get().AnimateGameCoins(coins, from ? from->Position() : CameraPosition());
+}
+
 void TankGame::PlayEffectAt(std::string_view sound, Vec3 position) { MatchShell::Get().PlayEffectAt(sound, position); }
 
 Vec3 TankGame::CameraPosition() const {

@@ -15,7 +15,10 @@ void CountText::Init(int value, int maximum) {
   Show();
 }
 
-void CountText::Tick(int value) {
+void CountText::Tick(int tickSize) { Set(value_ + tickSize); }
+
+void CountText::Set(int value) {
+  if (value == value_ && text_) return;
   value_ = value;
   pop_ = 1;
   Show();

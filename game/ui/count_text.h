@@ -11,8 +11,10 @@ class CountText : public Component {
  public:
   /// Shows `value` (and `/maximum` when the maximum is above 0) at once.
   void Init(int value, int maximum);
-  /// Shows `value`, with a short pop of the counter.
-  void Tick(int value);
+  /// Counts on by `tickSize` (down when negative), with a short pop of the counter.
+  void Tick(int tickSize);
+  /// Shows `value`, with the same pop when it changed.
+  void Set(int value);
   int Value() const { return value_; }
   int Maximum() const { return maximum_; }
 

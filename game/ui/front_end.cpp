@@ -21,6 +21,8 @@
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
 #include "game/results/game_end_menu.h"
+#include "engine/ui/image.h"
+#include "game/ui/animated_currency_controller.h"
 #include "game/ui/classic_mode_menu.h"
 #include "game/ui/count_text.h"
 #include "game/ui/game_menu.h"
@@ -72,6 +74,16 @@ void BindTopBar(const Layout& top, MenuController& c) {
   c.topBuyChestsButton->onClick.Subscribe([] { MatchShell::Get().OpenShop(0); });
 }
 
+void BindFlyingCurrency(const Layout& layout) {
+  auto* flying = layout.Root()->AddComponent<AnimatedCurrencyController>();
+  flying->coinSprite = layout.Get<Image>("Pictures/Coin")->sprite;
+  flying->gemSprite = layout.Get<Image>("Pictures/Gem")->sprite;
+  flying->silverStarSprite = layout.Get<Image>("Pictures/Silver Star")->sprite;
+  flying->goldenStarSprite = layout.Get<Image>("Pictures/Golden Star")->sprite;
+  // Sixty coins in the air at once is a busy screen; more than that shows as fewer pictures.
+  flying->BuildPool(64);
+}
+
 template <typename T>
 T* AddMenu(Node* container, const char* screen, MenuSettings settings) {
   const Layout layout = Layout::Build(screen, container);
@@ -107,6 +119,7 @@ void BuildMenu(Scene& scene) {
   AddMenu<PauseMenu>(container, "pause_menu", popup);
   AddMenu<NoticePopup>(container, "notice_popup", popup);
   BindTopBar(Layout::Build("top_bar", root), *controller);
+  BindFlyingCurrency(Layout::Build("flying_currency", root));
   controller->SetTopMenu(false, false, false, false, false);
 
   // Results, over the match at its end; their back button is a loading pass to the main menu.
@@ -155,6 +168,10 @@ void FrontEnd::SetMusicTo(float decibels) { AudioManager::SetMusicTo(decibels); 
 
 void FrontEnd::PlayEffectAt(std::string_view sound, Vec3 position) {
   AudioMap::PlayClipAt(sound, position, AudioMap::Effects());
+}
+
+void FrontEnd::AnimateGameCoins(int coins, Vec3 worldPosition) {
+  if (GameMenu* hud = MenuController::GetMenu<GameMenu>(); hud && hud->GetNode()->ActiveSelf()) hud->AnimateCoins(coins, worldPosition);
 }
 
 bool FrontEnd::ShowResults(int highscore, int oldXp, int score, int coins, bool bossDefeated) {

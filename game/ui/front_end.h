@@ -22,6 +22,7 @@ class FrontEnd : public MatchShell, public FrontEndService {
   void CrossFadeToMenuMusic(float seconds) override;
   void SetMusicTo(float decibels) override;
   void PlayEffectAt(std::string_view sound, Vec3 position) override;
+  void AnimateGameCoins(int coins, Vec3 worldPosition) override;
   bool ShowResults(int highscore, int oldXp, int score, int coins, bool bossDefeated) override;
 
   // FrontEndService.

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "engine/ui/rect_transform.h"
+#include "game/ui/animated_currency_controller.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout.h"
@@ -22,6 +26,7 @@ void GameMenu::Bind(const Layout& layout) {
   coinsText = layout.Get<Text>("Coins/Value")->GetNode()->AddComponent<CountText>();
   stageProgressFill = layout.Get<Image>("Stage Progress/Fill");
   reloadBarFill = layout.Get<Image>("Reload/Fill");
+  coinsTarget = layout.Get<RectTransform>("Coins/Target");
   pauseButton = layout.Get<Button>("Pause Button");
   pauseButton->onClick.Subscribe([this] { Pause(); });
   Ref<CountText> best(highscoreText);
@@ -38,6 +43,30 @@ void GameMenu::OnDestroy() {
 void GameMenu::OnEnable() {
   if (controller) TankGame::AddPlayerController(controller);
   shownScore_ = shownCoins_ = -1;
+  coinsInFlight_ = 0;
+}
+
+void GameMenu::OnDisable() {
+  AnimatedCurrencyController::CancelAllAnimations();
+  coinsInFlight_ = 0;
+}
+
+void GameMenu::AnimateCoins(int coins, Vec3 world) {
+  TankGame* game = TankGame::instance;
+  if (coins <= 0 || !game || game->ingameCameras.empty() || !game->ingameCameras.front() || !coinsTarget ||
+      !AnimatedCurrencyController::instance)
+    return;
+  const Vec3 from = game->ingameCameras.front()->WorldToViewportPoint(world);
+  const Vec2 p = coinsTarget->ScreenPosition();
+  const Vec3 to{Screen::width > 0 ? p.x / static_cast<float>(Screen::width) : 0.5f,
+                Screen::height > 0 ? p.y / static_cast<float>(Screen::height) : 0.5f, 0};
+  coinsInFlight_ += coins;
+  // Up to about a dozen pictures per burst, each carrying its share.
+  const int perSprite = std::max(1, coins / 12);
+  Ref<GameMenu> self(this);
+  AnimatedCurrencyController::AnimateCoins(coins, from, to, perSprite, [self](int landed) {
+    if (self) self->coinsInFlight_ = std::max(0, self->coinsInFlight_ - landed);
+  });
 }
 
 void GameMenu::Pause() {
@@ -63,8 +92,10 @@ void GameMenu::Update() {
   if (!game) return;
   // The match owns the counts; the HUD only shows them, and only writes a text that changed.
   const MatchState& state = game->State();
-  if (state.score != shownScore_ && scoreText) scoreText->Tick(shownScore_ = state.score);
-  if (state.coinsGotten != shownCoins_ && coinsText) coinsText->Tick(shownCoins_ = state.coinsGotten);
+  if (state.score != shownScore_ && scoreText) scoreText->Set(shownScore_ = state.score);
+  // Coins still flying to the counter are not on it yet.
+  const int coins = state.coinsGotten - coinsInFlight_;
+  if (coins != shownCoins_ && coinsText) coinsText->Set(shownCoins_ = coins);
   if (reloadBarFill) reloadBarFill->fillAmount = ReloadFill(*game);
   if (stageProgressFill) {
     const float needed = static_cast<float>(std::max(1, state.nextBossKillCount));

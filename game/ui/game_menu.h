@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/event.h"
+#include "engine/math/vec3.h"
 #include "game/ui/menu_controller.h"
 
 namespace vt {
@@ -8,6 +9,7 @@ class Button;
 class CountText;
 class Image;
 class Layout;
+class RectTransform;
 class TankContainer;
 class TankGame;
 class TouchScreenController;
@@ -25,9 +27,15 @@ class GameMenu : public Menu<GameMenu> {
   Image* reloadBarFill = nullptr;
   Image* stageProgressFill = nullptr;
   Button* pauseButton = nullptr;
+  RectTransform* coinsTarget = nullptr;
 
   void Bind(const Layout& layout);
   void OnEnable() override;
+  void OnDisable() override;
+  /// Coins the match paid at `world` fly from there into the counter, which counts them as
+  /// they land.
+  void AnimateCoins(int coins, Vec3 world);
+  int CoinsInFlight() const { return coinsInFlight_; }
   void Update() override;
   void OnDestroy() override;
   /// The back key (Esc) and P pause the match.
@@ -39,6 +47,7 @@ class GameMenu : public Menu<GameMenu> {
   Ref<TankContainer> weaponOf_;
   Ref<Weapon> weapon_;
   Event<int>::Id highscoreSubscription_{};
+  int coinsInFlight_ = 0;
   int shownScore_ = -1;
   int shownCoins_ = -1;
 };

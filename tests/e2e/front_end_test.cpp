@@ -194,8 +194,10 @@ TEST(FrontEnd, TheHudShowsTheMatchsScoreAndCoins) {
     return TankGame::instance && TankGame::instance->State().score > 0 && TankGame::instance->State().coinsGotten > 0;
   }, 60 * 90);
   ASSERT_TRUE(scored);
-  h.Step();
+  thumbs.Lift();
   const MatchState& s = TankGame::instance->State();
+  // The kill's coins fly to the counter first; once they have landed it shows the match's total.
+  EXPECT_TRUE(h.StepUntil([&] { return TextOf(h, "Game Menu/Coins/Value") == std::to_string(s.coinsGotten); }, 60 * 3));
   EXPECT_EQ(TextOf(h, "Game Menu/Score/Value"), std::to_string(s.score));
   EXPECT_EQ(TextOf(h, "Game Menu/Coins/Value"), std::to_string(s.coinsGotten));
 }
