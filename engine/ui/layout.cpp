@@ -25,7 +25,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct ImageSpec {
+struct ImageDesc {
   std::string sprite;
   Color color = Color::White();
   float cornerRadius = 0;
@@ -35,7 +35,7 @@ struct ImageSpec {
   bool raycast = true;
 };
 
-struct TextSpec {
+struct TextDesc {
   std::string term;
   int fontSize = 32;
   Color color = Color::White();
@@ -45,13 +45,13 @@ struct TextSpec {
   bool raycast = false;
 };
 
-struct GroupSpec {
+struct GroupDesc {
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;
 };
 
-struct NodeSpec {
+struct NodeDesc {
   std::string name;
   Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
   Vec2 position, size{100, 100};
@@ -59,12 +59,12 @@ struct NodeSpec {
   bool active = true;
   std::optional<int> canvasOrder;
   bool canvasOverride = false;
-  std::optional<GroupSpec> group;
-  std::optional<ImageSpec> image;
-  std::optional<TextSpec> text;
+  std::optional<GroupDesc> group;
+  std::optional<ImageDesc> image;
+  std::optional<TextDesc> text;
   std::optional<float> buttonPressedScale;
   std::string buttonPressedSprite;
-  std::vector<NodeSpec> children;
+  std::vector<NodeDesc> children;
 };
 
 // Reads one file's JSON into node descriptions, checking every key and value on the way.
@@ -74,7 +74,7 @@ class Reader {
 
   void AddShared(const Json& doc) { Collect(doc, "the shared styles"); }
 
-  NodeSpec ReadFile(const Json& doc) {
+  NodeDesc ReadFile(const Json& doc) {
     if (!doc.is_object()) Fail("", "the file is not a JSON object");
     Allow(doc, "", {"styles", "templates", "root"});
     Collect(doc, "");
@@ -154,40 +154,40 @@ class Reader {
     return merged;
   }
 
-  ImageSpec ReadImage(const Json& raw, const std::string& path) const {
+  ImageDesc ReadImage(const Json& raw, const std::string& path) const {
     if (!raw.is_object()) Fail(path, "\"image\" is not an object");
     const Json obj = WithStyle(raw, path);
     Allow(obj, path, {"sprite", "color", "cornerRadius", "fill", "fillOrigin", "preserveAspect", "raycast"});
-    ImageSpec spec;
-    if (obj.contains("sprite")) spec.sprite = String(obj["sprite"], path, "sprite");
-    if (obj.contains("color")) spec.color = Colour(obj["color"], path);
-    if (obj.contains("cornerRadius")) spec.cornerRadius = Number(obj["cornerRadius"], path, "cornerRadius");
-    if (obj.contains("fill")) spec.fill = Number(obj["fill"], path, "fill");
+    ImageDesc desc;
+    if (obj.contains("sprite")) desc.sprite = String(obj["sprite"], path, "sprite");
+    if (obj.contains("color")) desc.color = Colour(obj["color"], path);
+    if (obj.contains("cornerRadius")) desc.cornerRadius = Number(obj["cornerRadius"], path, "cornerRadius");
+    if (obj.contains("fill")) desc.fill = Number(obj["fill"], path, "fill");
     if (obj.contains("fillOrigin")) {
       const std::string o = String(obj["fillOrigin"], path, "fillOrigin");
       if (o != "left" && o != "right") Fail(path, "\"fillOrigin\" is not \"left\" or \"right\"");
-      spec.fillOrigin = o == "left" ? Image::FillOrigin::Left : Image::FillOrigin::Right;
+      desc.fillOrigin = o == "left" ? Image::FillOrigin::Left : Image::FillOrigin::Right;
     }
-    if (obj.contains("preserveAspect")) spec.preserveAspect = Flag(obj["preserveAspect"], path, "preserveAspect");
-    if (obj.contains("raycast")) spec.raycast = Flag(obj["raycast"], path, "raycast");
-    if (!spec.sprite.empty() && !Sprite::Load(spec.sprite)) Fail(path, "no art \"" + spec.sprite + "\" under assets/art");
-    return spec;
+    if (obj.contains("preserveAspect")) desc.preserveAspect = Flag(obj["preserveAspect"], path, "preserveAspect");
+    if (obj.contains("raycast")) desc.raycast = Flag(obj["raycast"], path, "raycast");
+    if (!desc.sprite.empty() && !Sprite::Load(desc.sprite)) Fail(path, "no art \"" + desc.sprite + "\" under assets/art");
+    return desc;
   }
 
-  TextSpec ReadText(const Json& raw, const std::string& path) const {
+  TextDesc ReadText(const Json& raw, const std::string& path) const {
     if (!raw.is_object()) Fail(path, "\"text\" is not an object");
     const Json obj = WithStyle(raw, path);
     Allow(obj, path, {"term", "fontSize", "color", "bold", "align", "wrap", "raycast"});
-    TextSpec spec;
+    TextDesc desc;
     if (obj.contains("term")) {
-      spec.term = String(obj["term"], path, "term");
-      if (!Localisation::HasTerm(spec.term)) Fail(path, "term \"" + spec.term + "\" is not in assets/i18n");
+      desc.term = String(obj["term"], path, "term");
+      if (!Localisation::HasTerm(desc.term)) Fail(path, "term \"" + desc.term + "\" is not in assets/i18n");
     }
-    if (obj.contains("fontSize")) spec.fontSize = static_cast<int>(Number(obj["fontSize"], path, "fontSize"));
-    if (obj.contains("color")) spec.color = Colour(obj["color"], path);
-    if (obj.contains("bold")) spec.bold = Flag(obj["bold"], path, "bold");
-    if (obj.contains("wrap")) spec.wrap = Flag(obj["wrap"], path, "wrap");
-    if (obj.contains("raycast")) spec.raycast = Flag(obj["raycast"], path, "raycast");
+    if (obj.contains("fontSize")) desc.fontSize = static_cast<int>(Number(obj["fontSize"], path, "fontSize"));
+    if (obj.contains("color")) desc.color = Colour(obj["color"], path);
+    if (obj.contains("bold")) desc.bold = Flag(obj["bold"], path, "bold");
+    if (obj.contains("wrap")) desc.wrap = Flag(obj["wrap"], path, "wrap");
+    if (obj.contains("raycast")) desc.raycast = Flag(obj["raycast"], path, "raycast");
     if (obj.contains("align")) {
       static const std::map<std::string, TextAnchor> kAligns{
           {"UpperLeft", TextAnchor::UpperLeft},     {"UpperCenter", TextAnchor::UpperCenter},
@@ -197,9 +197,9 @@ class Reader {
           {"LowerRight", TextAnchor::LowerRight}};
       auto it = kAligns.find(String(obj["align"], path, "align"));
       if (it == kAligns.end()) Fail(path, "\"align\" is not one of UpperLeft … LowerRight");
-      spec.align = it->second;
+      desc.align = it->second;
     }
-    return spec;
+    return desc;
   }
 
   // The node with its template's keys under its own (templates may use templates).
@@ -215,71 +215,71 @@ class Reader {
     return merged;
   }
 
-  NodeSpec ReadNode(const Json& raw, const std::string& parentPath, int depth) const {
+  NodeDesc ReadNode(const Json& raw, const std::string& parentPath, int depth) const {
     if (!raw.is_object()) Fail(parentPath, "a child is not an object");
     // A template may give the name, so it is read after the template's keys are in.
     const Json obj = WithTemplate(raw, parentPath, 0);
     if (!obj.contains("name") || !obj["name"].is_string() || obj["name"].get<std::string>().empty())
       Fail(parentPath, "a node without a \"name\"");
-    NodeSpec spec;
-    spec.name = obj["name"].get<std::string>();
-    if (spec.name.find('/') != std::string::npos) Fail(parentPath, "node name \"" + spec.name + "\" holds a '/'");
-    const std::string path = parentPath.empty() ? spec.name : parentPath + "/" + spec.name;
+    NodeDesc desc;
+    desc.name = obj["name"].get<std::string>();
+    if (desc.name.find('/') != std::string::npos) Fail(parentPath, "node name \"" + desc.name + "\" holds a '/'");
+    const std::string path = parentPath.empty() ? desc.name : parentPath + "/" + desc.name;
     Allow(obj, path,
           {"name", "anchor", "anchorMin", "anchorMax", "stretch", "pivot", "position", "size", "scale", "active",
            "canvas", "group", "image", "text", "button", "children"});
-    if (obj.contains("anchor")) spec.anchorMin = spec.anchorMax = Pair(obj["anchor"], path, "anchor");
-    if (obj.contains("anchorMin")) spec.anchorMin = Pair(obj["anchorMin"], path, "anchorMin");
-    if (obj.contains("anchorMax")) spec.anchorMax = Pair(obj["anchorMax"], path, "anchorMax");
+    if (obj.contains("anchor")) desc.anchorMin = desc.anchorMax = Pair(obj["anchor"], path, "anchor");
+    if (obj.contains("anchorMin")) desc.anchorMin = Pair(obj["anchorMin"], path, "anchorMin");
+    if (obj.contains("anchorMax")) desc.anchorMax = Pair(obj["anchorMax"], path, "anchorMax");
     if (obj.contains("stretch") && Flag(obj["stretch"], path, "stretch")) {
       if (obj.contains("anchor") || obj.contains("anchorMin") || obj.contains("anchorMax"))
         Fail(path, "\"stretch\" and anchors together");
-      spec.anchorMin = {0, 0};
-      spec.anchorMax = {1, 1};
-      spec.size = {0, 0};
+      desc.anchorMin = {0, 0};
+      desc.anchorMax = {1, 1};
+      desc.size = {0, 0};
     }
-    if (obj.contains("pivot")) spec.pivot = Pair(obj["pivot"], path, "pivot");
-    if (obj.contains("position")) spec.position = Pair(obj["position"], path, "position");
-    if (obj.contains("size")) spec.size = Pair(obj["size"], path, "size");
-    if (obj.contains("scale")) spec.scale = Number(obj["scale"], path, "scale");
-    if (obj.contains("active")) spec.active = Flag(obj["active"], path, "active");
+    if (obj.contains("pivot")) desc.pivot = Pair(obj["pivot"], path, "pivot");
+    if (obj.contains("position")) desc.position = Pair(obj["position"], path, "position");
+    if (obj.contains("size")) desc.size = Pair(obj["size"], path, "size");
+    if (obj.contains("scale")) desc.scale = Number(obj["scale"], path, "scale");
+    if (obj.contains("active")) desc.active = Flag(obj["active"], path, "active");
     if (obj.contains("canvas")) {
       const Json& c = obj["canvas"];
       if (!c.is_object()) Fail(path, "\"canvas\" is not an object");
       Allow(c, path, {"sortingOrder", "overrideSorting"});
-      if (c.contains("overrideSorting")) spec.canvasOverride = Flag(c["overrideSorting"], path, "overrideSorting");
-      spec.canvasOrder = c.contains("sortingOrder") ? static_cast<int>(Number(c["sortingOrder"], path, "sortingOrder")) : 0;
+      if (c.contains("overrideSorting")) desc.canvasOverride = Flag(c["overrideSorting"], path, "overrideSorting");
+      desc.canvasOrder = c.contains("sortingOrder") ? static_cast<int>(Number(c["sortingOrder"], path, "sortingOrder")) : 0;
     }
     if (obj.contains("group")) {
       const Json& g = obj["group"];
       if (!g.is_object()) Fail(path, "\"group\" is not an object");
       Allow(g, path, {"alpha", "interactable", "blocksRaycasts"});
-      GroupSpec group;
+      GroupDesc group;
       if (g.contains("alpha")) group.alpha = Number(g["alpha"], path, "alpha");
       if (g.contains("interactable")) group.interactable = Flag(g["interactable"], path, "interactable");
       if (g.contains("blocksRaycasts")) group.blocksRaycasts = Flag(g["blocksRaycasts"], path, "blocksRaycasts");
-      spec.group = group;
+      desc.group = group;
     }
-    if (obj.contains("image")) spec.image = ReadImage(obj["image"], path);
-    if (obj.contains("text")) spec.text = ReadText(obj["text"], path);
-    if (spec.image && spec.text) Fail(path, "an image and a text on one node (give the text a child)");
+    if (obj.contains("image")) desc.image = ReadImage(obj["image"], path);
+    if (obj.contains("text")) desc.text = ReadText(obj["text"], path);
+    if (desc.image && desc.text) Fail(path, "an image and a text on one node (give the text a child)");
     if (obj.contains("button")) {
       const Json& b = obj["button"];
       if (!b.is_object()) Fail(path, "\"button\" is not an object");
       Allow(b, path, {"pressedScale", "pressedSprite"});
-      spec.buttonPressedScale = b.contains("pressedScale") ? Number(b["pressedScale"], path, "pressedScale") : 0.96f;
+      desc.buttonPressedScale = b.contains("pressedScale") ? Number(b["pressedScale"], path, "pressedScale") : 0.96f;
       if (b.contains("pressedSprite")) {
-        spec.buttonPressedSprite = String(b["pressedSprite"], path, "pressedSprite");
-        if (!Sprite::Load(spec.buttonPressedSprite)) Fail(path, "no art \"" + spec.buttonPressedSprite + "\" under assets/art");
+        desc.buttonPressedSprite = String(b["pressedSprite"], path, "pressedSprite");
+        if (!Sprite::Load(desc.buttonPressedSprite)) Fail(path, "no art \"" + desc.buttonPressedSprite + "\" under assets/art");
       }
     }
     if (obj.contains("children")) {
       const Json& kids = obj["children"];
       if (!kids.is_array()) Fail(path, "\"children\" is not a list");
       if (depth > 64) Fail(path, "nodes nested too deep");
-      for (const Json& k : kids) spec.children.push_back(ReadNode(k, path, depth + 1));
+      for (const Json& k : kids) desc.children.push_back(ReadNode(k, path, depth + 1));
     }
-    return spec;
+    return desc;
   }
 
   std::string file_;
@@ -287,28 +287,28 @@ class Reader {
   std::map<std::string, Json> templates_;
 };
 
-Node* Make(const NodeSpec& spec, Node* parent) {
-  Node* n = Node::Create(spec.name, parent);
+Node* Make(const NodeDesc& desc, Node* parent) {
+  Node* n = Node::Create(desc.name, parent);
   auto* rt = n->AddComponent<RectTransform>();
-  rt->anchorMin = spec.anchorMin;
-  rt->anchorMax = spec.anchorMax;
-  rt->pivot = spec.pivot;
-  rt->sizeDelta = spec.size;
-  rt->SetAnchoredPosition(spec.position);
-  if (spec.scale != 1) n->SetLocalScale({spec.scale, spec.scale, 1});
-  if (spec.canvasOrder) {
+  rt->anchorMin = desc.anchorMin;
+  rt->anchorMax = desc.anchorMax;
+  rt->pivot = desc.pivot;
+  rt->sizeDelta = desc.size;
+  rt->SetAnchoredPosition(desc.position);
+  if (desc.scale != 1) n->SetLocalScale({desc.scale, desc.scale, 1});
+  if (desc.canvasOrder) {
     auto* canvas = n->AddComponent<Canvas>();
-    canvas->sortingOrder = *spec.canvasOrder;
-    canvas->overrideSorting = spec.canvasOverride;
+    canvas->sortingOrder = *desc.canvasOrder;
+    canvas->overrideSorting = desc.canvasOverride;
   }
-  if (spec.group) {
+  if (desc.group) {
     auto* g = n->AddComponent<CanvasGroup>();
-    g->alpha = spec.group->alpha;
-    g->interactable = spec.group->interactable;
-    g->blocksRaycasts = spec.group->blocksRaycasts;
+    g->alpha = desc.group->alpha;
+    g->interactable = desc.group->interactable;
+    g->blocksRaycasts = desc.group->blocksRaycasts;
   }
   Graphic* graphic = nullptr;
-  if (const auto& s = spec.image) {
+  if (const auto& s = desc.image) {
     auto* img = n->AddComponent<Image>();
     if (!s->sprite.empty()) img->sprite = Sprite::Load(s->sprite);
     img->color = s->color;
@@ -319,7 +319,7 @@ Node* Make(const NodeSpec& spec, Node* parent) {
     img->raycastTarget = s->raycast;
     graphic = img;
   }
-  if (const auto& s = spec.text) {
+  if (const auto& s = desc.text) {
     auto* t = n->AddComponent<Text>();
     if (!s->term.empty()) t->text = Localisation::Get(s->term);
     t->fontSize = s->fontSize;
@@ -330,15 +330,15 @@ Node* Make(const NodeSpec& spec, Node* parent) {
     t->raycastTarget = s->raycast;
     graphic = t;
   }
-  if (spec.buttonPressedScale) {
+  if (desc.buttonPressedScale) {
     auto* b = n->AddComponent<Button>();
     b->targetGraphic = graphic;
-    b->pressedScale = *spec.buttonPressedScale;
-    if (!spec.buttonPressedSprite.empty()) b->pressedSprite = Sprite::Load(spec.buttonPressedSprite);
+    b->pressedScale = *desc.buttonPressedScale;
+    if (!desc.buttonPressedSprite.empty()) b->pressedSprite = Sprite::Load(desc.buttonPressedSprite);
   }
-  for (const NodeSpec& child : spec.children) Make(child, n);
+  for (const NodeDesc& child : desc.children) Make(child, n);
   // Inactive last, so its children are made under it as under any other node.
-  if (!spec.active) n->SetActive(false);
+  if (!desc.active) n->SetActive(false);
   return n;
 }
 
@@ -366,8 +366,8 @@ Layout Layout::BuildFromText(std::string_view file, const std::string& json, Nod
   // Styles and templates every screen shares; a screen's own of the same name win.
   const auto shared = ReadWhole(Paths::Assets() / "ui" / "styles.json");
   if (shared) reader.AddShared(Parse("assets/ui/styles.json", *shared));
-  const NodeSpec spec = reader.ReadFile(Parse(name, json));
-  return Layout(name, Make(spec, parent));
+  const NodeDesc desc = reader.ReadFile(Parse(name, json));
+  return Layout(name, Make(desc, parent));
 }
 
 Layout Layout::Build(std::string_view screen, Node* parent) {
