@@ -1,9 +1,9 @@
 #include "game/ui/animated_currency_controller.h"
 
 #include <algorithm>
+#include <random>
 
 #include "engine/core/node.h"
-#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/canvas.h"
@@ -17,9 +17,16 @@ namespace {
 // How far the pictures burst out around their start, in canvas units.
 constexpr float kBurst = 150;
 
+// The pictures' scatter has a generator of its own: drawing from the game's would change a
+// seeded match whenever coins fly.
+float Scatter() {
+  static std::minstd_rand generator(12345);
+  return std::uniform_real_distribution<float>(-1.f, 1.f)(generator);
+}
+
 Vec2 InUnitDisc() {
   while (true) {
-    const Vec2 p{Random::Range(-1.f, 1.f), Random::Range(-1.f, 1.f)};
+    const Vec2 p{Scatter(), Scatter()};
     if (p.x * p.x + p.y * p.y <= 1) return p;
   }
 }

@@ -64,9 +64,18 @@ void GameMenu::AnimateCoins(int coins, Vec3 world) {
   // Up to about a dozen pictures per burst, each carrying its share.
   const int perSprite = std::max(1, coins / 12);
   Ref<GameMenu> self(this);
-  AnimatedCurrencyController::AnimateCoins(coins, from, to, perSprite, [self](int landed) {
+  // Silent pictures: the clip player draws from the game's random numbers, and a seeded match
+  // must play the same whether coins fly or not. The pickup itself already sounds.
+  AnimatedCurrencySettings s;
+  s.onArrive = [self](int landed) {
     if (self) self->coinsInFlight_ = std::max(0, self->coinsInFlight_ - landed);
-  });
+  };
+  s.count = coins;
+  s.countPerSprite = perSprite;
+  s.icon = AnimatedCurrencyController::instance->coinSprite;
+  s.fromViewportSpace = from;
+  s.toViewportSpace = to;
+  AnimatedCurrencyController::instance->AnimateCurrencies(s);
 }
 
 void GameMenu::Pause() {
