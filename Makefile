@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build play test bench sim server sanitize soak fuzz release release-apps clang art check-art clean golden
+.PHONY: all deps deps-play configure configure-play build play install test bench sim server sanitize soak fuzz release release-apps clang art check-art clean golden
 
 all: build
 
@@ -13,11 +13,24 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_ARGS) >/dev/null
 
+# The game alone: its build and runtime packages, and only the targets it is made of.
+deps-play:
+	@bash scripts/install-deps.sh --play
+
+configure-play: deps-play
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_ARGS) >/dev/null
+
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+play: configure-play
+	@cmake --build $(BUILD) --target vantorra -j $(JOBS)
 	$(BUILD)/apps/vantorra $(ARGS)
+
+# Installs the programs, assets, desktop entry and service unit under PREFIX.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure --timeout 600 -j $(JOBS) $(CTEST_ARGS)

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vantorra builds, runs and tests with — only the missing ones.
 # Idempotent and quiet when everything is already there.
+#   install-deps.sh          everything `make test` needs (what CI runs)
+#   install-deps.sh --play   only what building and running the game needs (`make play`)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang python3
+game=(
+  build-essential cmake ninja-build pkg-config
   libbox2d-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   nlohmann-json3-dev libcpp-httplib-dev libboost-dev libssl-dev
-  libsqlite3-dev libsqlitecpp-dev libpqxx-dev postgresql
+  libsqlite3-dev libsqlitecpp-dev libpqxx-dev
   libspdlog-dev libfmt-dev libcli11-dev libstb-dev libbackward-cpp-dev
+)
+testing=(
+  postgresql  # the backend's tests run against a throw-away PostgreSQL cluster
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb  # the window game measured headless by `make bench`
+  desktop-file-utils  # the installed desktop entry is validated
+  clang python3  # `make fuzz` (libFuzzer) and `make art` (the art generators)
 )
+
+packages=("${game[@]}")
+[ "${1:-}" = "--play" ] || packages+=("${testing[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/platform/paths.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
@@ -36,6 +37,17 @@ std::vector<Camera*>& SortedCameras() {
 }
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
+}
+// The same picture the desktop entry shows, from the assets.
+void SetWindowIcon(SDL_Window* window) {
+  const auto path = Paths::Assets() / "art" / "icon" / "vantorra.svg";
+  SDL_Surface* icon = IMG_Load(path.string().c_str());
+  if (!icon) {
+    Log::Warn("no window icon: {}", IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 }  // namespace
 
@@ -103,6 +115,7 @@ RenderSystem::RenderSystem(RenderSettings settings) : settings_(std::move(settin
       settings_.backend = RenderBackend::Null;
       return;
     }
+    SetWindowIcon(impl_->window);
     Uint32 rflags = SDL_RENDERER_ACCELERATED;
     if (settings_.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
     impl_->renderer = SDL_CreateRenderer(impl_->window, -1, rflags);
