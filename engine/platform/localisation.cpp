@@ -1,5 +1,7 @@
 #include "engine/platform/localisation.h"
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include <set>
@@ -69,10 +71,26 @@ void EnsureInitialised() {
 
 }  // namespace
 
+std::string Localisation::SystemLanguage() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string locale(value);
+    locale = locale.substr(0, locale.find_first_of("_.@"));
+    if (locale == "C" || locale == "POSIX") break;
+    for (const auto& code : AvailableLanguages())
+      if (code == locale) return code;
+    break;
+  }
+  return kEnglish;
+}
+
 void Localisation::Initialise(std::string_view fallback) {
   State& s = S();
   s.initialised = true;
   LoadTable(kEnglish, s.english);
+  const std::string system = fallback.empty() ? SystemLanguage() : std::string();
+  if (fallback.empty()) fallback = system;
   std::string stored = DeviceSettings::GetString(kLanguageKey, fallback);
   if (!LoadTable(stored, s.current)) {
     stored = std::string(fallback);

@@ -16,8 +16,12 @@ class Localisation {
  public:
   using Parameters = std::map<std::string, std::string, std::less<>>;
 
-  /// Loads the language stored in the device settings (or `fallback`). Called lazily too.
-  static void Initialise(std::string_view fallback = "en");
+  /// Loads the language stored in the device settings, else `fallback`, else the system's
+  /// (SystemLanguage). Called lazily too.
+  static void Initialise(std::string_view fallback = {});
+  /// The language of the system locale (LC_ALL, LC_MESSAGES, then LANG: "de_DE.UTF-8" is
+  /// "de") when the game has a term table for it, else "en".
+  static std::string SystemLanguage();
   /// Loads assets/i18n/<code>.json and stores the choice; false (nothing changes) if missing.
   static bool SetLanguage(std::string_view code);
   static const std::string& CurrentLanguage();

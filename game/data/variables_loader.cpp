@@ -670,16 +670,23 @@ void ReadIdTable(const Node& n, std::array<std::string, N>& ids, bool achievemen
   }
 }
 
+// Where a name may live: a file of its own (art, a layout), or a template the template
+// readers find by it — combat pieces under combat/, enemies under enemies/.
+bool Resolves(const std::filesystem::path& assetsRoot, const std::string& name) {
+  std::error_code ec;
+  auto exists = [&](const std::filesystem::path& p) {
+    return std::filesystem::exists(p, ec) || std::filesystem::exists(p.string() + ".svg", ec) ||
+           std::filesystem::exists(p.string() + ".json", ec);
+  };
+  if (exists(assetsRoot / name) || exists(assetsRoot / "combat" / name)) return true;
+  constexpr std::string_view enemies = "vehicles/enemies/";
+  return name.starts_with(enemies) && exists(assetsRoot / "enemies" / name.substr(enemies.size()));
+}
+
 void ReportUnresolved(const std::filesystem::path& assetsRoot, const std::vector<std::string>& names) {
   std::set<std::string> missing;
-  for (const std::string& name : names) {
-    if (missing.count(name)) continue;
-    std::filesystem::path p = assetsRoot / name;
-    std::error_code ec;
-    bool found = std::filesystem::exists(p, ec) || std::filesystem::exists(p.string() + ".svg", ec) ||
-                 std::filesystem::exists(p.string() + ".json", ec);
-    if (!found) missing.insert(name);
-  }
+  for (const std::string& name : names)
+    if (!missing.count(name) && !Resolves(assetsRoot, name)) missing.insert(name);
   if (missing.empty()) return;
   std::string list;
   int shown = 0;

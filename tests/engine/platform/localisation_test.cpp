@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -90,6 +93,55 @@ TEST_F(LocalisationTest, UnknownOrPathLikeLanguageCodesChangeNothing) {
 }
 
 // The game's own tables: every language has every English term and the same parameters.
+TEST_F(LocalisationTest, WithNothingChosenTheSystemLocalePicksTheLanguage) {
+  struct Case {
+    const char *lcAll, *lcMessages, *lang, *expected;
+  };
+  for (const Case& c : {Case{"", "", "de_DE.UTF-8", "de"}, Case{"", "de_AT", "en_GB.UTF-8", "de"},
+                        Case{"en_US", "de_DE", "de_DE", "en"}, Case{"", "", "C.UTF-8", "en"},
+                        Case{"", "", "fr_FR.UTF-8", "en"}, Case{"", "", "", "en"}}) {
+    setenv("LC_ALL", c.lcAll, 1);
+    setenv("LC_MESSAGES", c.lcMessages, 1);
+    setenv("LANG", c.lang, 1);
+    Localisation::Reset();
+    DeviceSettings::DeleteAll();
+    Localisation::Initialise();
+    EXPECT_EQ(Localisation::CurrentLanguage(), c.expected) << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
+  }
+  // A language the player chose wins over the locale.
+  setenv("LANG", "de_DE.UTF-8", 1);
+  Localisation::Reset();
+  ASSERT_TRUE(Localisation::SetLanguage("en"));
+  Localisation::Reset();
+  Localisation::Initialise();
+  EXPECT_EQ(Localisation::CurrentLanguage(), "en");
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  unsetenv("LANG");
+}
+
+// Every term the code asks for by name exists in English (and so, by the test below, in
+// every shipped language).
+TEST(LocalisationAssets, EveryTermTheCodeAsksForExists) {
+  const auto root = std::filesystem::path(VT_SOURCE_DIR);
+  std::ifstream in(root / "assets" / "i18n" / "en.json");
+  const auto en = nlohmann::json::parse(in);
+  const std::regex asked(R"re(Localisation::Get\(\s*"([^"]+)")re");
+  int found = 0;
+  for (const char* folder : {"game", "engine", "apps"}) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root / folder)) {
+      if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+      std::ifstream file(e.path());
+      const std::string text((std::istreambuf_iterator<char>(file)), {});
+      for (std::sregex_iterator m(text.begin(), text.end(), asked), end; m != end; ++m) {
+        ++found;
+        EXPECT_TRUE(en.contains((*m)[1].str())) << e.path() << " asks for \"" << (*m)[1] << "\", which en.json lacks";
+      }
+    }
+  }
+  EXPECT_GT(found, 0);
+}
+
 TEST(LocalisationAssets, EveryLanguageHasEveryEnglishTermWithItsParameters) {
   auto dir = std::filesystem::path(VT_SOURCE_DIR) / "assets" / "i18n";
   auto load = [&](const std::string& code) {
