@@ -1,5 +1,7 @@
 #include "server/backend_server.h"
 
+#include "server/rate_limiter.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -124,6 +126,7 @@ struct BackendServer::Impl {
   std::unique_ptr<IdentityVerifier> verifier;
   std::mutex verifierMutex;  // guards replacement only; Verify runs outside it
   std::unique_ptr<HttpServer> http;
+  std::unique_ptr<RateLimiter> signInLimiter, writeLimiter;
   std::atomic<uint64_t> signIns{0};
   std::mutex stopMutex;
   std::condition_variable stopped;
@@ -360,9 +363,33 @@ struct BackendServer::Impl {
     res.body = body.dump();
   }
 
+  // Sign-ins and writes are limited per client; reads are not.
+  RateLimiter* LimiterFor(std::string_view name, bool needsToken) {
+    if (!needsToken) return signInLimiter.get();
+    if (name.starts_with("post") || name == "disconnectFromFacebook") return writeLimiter.get();
+    return nullptr;
+  }
+
+  // The client's address; behind a trusted proxy, the last one it added to X-Forwarded-For.
+  std::string ClientOf(const HttpRequest& req) const {
+    const auto& proxies = S().trustedProxies;
+    if (std::find(proxies.begin(), proxies.end(), req.peer) == proxies.end()) return req.peer;
+    std::string_view forwarded = req.Header("X-Forwarded-For");
+    if (forwarded.empty()) return req.peer;
+    forwarded = forwarded.substr(forwarded.rfind(',') == std::string_view::npos ? 0 : forwarded.rfind(',') + 1);
+    while (!forwarded.empty() && forwarded.front() == ' ') forwarded.remove_prefix(1);
+    return forwarded.empty() ? req.peer : std::string(forwarded);
+  }
+
   void Handle(const std::string_view name, const HttpRequest& req, HttpResponse& res) {
     auto route = routes.find(name);
     if (route == routes.end()) return Answer(res, 404, Reply(BackendError::UnknownError, "unknown route"));
+    if (RateLimiter* limiter = LimiterFor(name, route->second.needsToken)) {
+      if (const int wait = limiter->Take(ClientOf(req)); wait > 0) {
+        res.headers.emplace_back("Retry-After", std::to_string(wait));
+        return Answer(res, 429, Reply(BackendError::UnknownError, "too many requests; try again in " + std::to_string(wait) + " s"));
+      }
+    }
     nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
     if (!body.is_object()) return Answer(res, 400, Reply(BackendError::UnknownError, "the body must be a JSON object"));
     try {
@@ -390,6 +417,10 @@ struct BackendServer::Impl {
     constexpr std::string_view base = "/api/vtr/";
     if (req.method == "GET" && (req.path == base || req.path == base.substr(0, base.size() - 1)))
       return Answer(res, 200, Reply(BackendError::Ok, "Vantorra backend"));
+    // Liveness: the process answers. Readiness: and its database does too.
+    if (req.method == "GET" && req.path == "/health") return Answer(res, 200, {{"status", "alive"}});
+    if (req.method == "GET" && req.path == "/ready")
+      return storage->Ping() ? Answer(res, 200, {{"status", "ready"}}) : Answer(res, 503, {{"status", "storage unavailable"}});
     if (req.method == "POST" && req.path.size() > base.size() && req.path.substr(0, base.size()) == base) {
       std::string_view name = req.path.substr(base.size());
       if (std::all_of(name.begin(), name.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
@@ -432,6 +463,8 @@ std::unique_ptr<BackendServer> BackendServer::Start(const ServerOptions& options
   };
   auto impl = std::make_unique<Impl>();
   impl->options = options;
+  impl->signInLimiter = std::make_unique<RateLimiter>(options.settings.signInPerMinute, options.settings.signInBurst);
+  impl->writeLimiter = std::make_unique<RateLimiter>(options.settings.writesPerMinute, options.settings.writesBurst);
   try {
     // Each worker holds at most one connection at a time, so a pool the size of the workers
     // never makes a request wait for another's.

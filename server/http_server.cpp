@@ -78,6 +78,7 @@ bool FramingIsAmbiguous(const BeastRequest& r) {
 BeastResponse MakeResponse(const HttpResponse& r, unsigned version, bool keepAlive) {
   BeastResponse res{static_cast<http::status>(r.status), version};
   res.set(http::field::content_type, r.contentType);
+  for (const auto& [name, value] : r.headers) res.set(name, value);
   res.body() = r.body;
   res.keep_alive(keepAlive);
   res.prepare_payload();

@@ -43,6 +43,8 @@ struct HttpResponse {
   std::string contentType = "application/json";
   /// Added to the access log line (the handler's own outcome code), -1 for none.
   int logCode = -1;
+  /// Extra headers of the answer (Retry-After).
+  std::vector<std::pair<std::string, std::string>> headers = {};
 };
 
 /// Fills the answer to a request.

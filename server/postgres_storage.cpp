@@ -284,6 +284,18 @@ class PostgresStorage final : public Storage {
     });
   }
 
+  // A broken connection is replaced on the way out, so the answer recovers with the database.
+  bool Ping() override {
+    try {
+      return Run([](pqxx::connection& c) {
+        pqxx::nontransaction w(c);
+        return w.exec("SELECT 1")[0][0].as<int>() == 1;
+      });
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
   std::string url_;
   ConnectionPool<pqxx::connection> pool_;
 };

@@ -57,6 +57,10 @@ ServerSettings ServerSettings::Load(const std::filesystem::path& path) {
   Take(j, "countryHeader", s.countryHeader, path, known);
   Take(j, "trustedProxies", s.trustedProxies, path, known);
   Take(j, "defaultCountryCode", s.defaultCountryCode, path, known);
+  Take(j, "signInPerMinute", s.signInPerMinute, path, known);
+  Take(j, "signInBurst", s.signInBurst, path, known);
+  Take(j, "writesPerMinute", s.writesPerMinute, path, known);
+  Take(j, "writesBurst", s.writesBurst, path, known);
   Take(j, "botNames", s.botNames, path, known);
   Take(j, "botCountries", s.botCountries, path, known);
   Take(j, "embeddedBotsPerTank", s.embeddedBotsPerTank, path, known);

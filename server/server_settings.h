@@ -47,6 +47,13 @@ struct ServerSettings {
   std::vector<std::string> trustedProxies;
   std::string defaultCountryCode = "US";
 
+  /// Requests per minute one client may make, in bursts of up to the burst: sign-ins, and
+  /// writes (saves, uploads, unlinks). 0: no limit. Past it a client is answered 429.
+  double signInPerMinute = 0;
+  double signInBurst = 10;
+  double writesPerMinute = 0;
+  double writesBurst = 30;
+
   std::vector<std::string> botNames = {"Bot"};
   std::vector<std::string> botCountries = {"US"};
   /// Bot challenges per tank the game's embedded backend seeds.

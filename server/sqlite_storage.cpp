@@ -372,6 +372,15 @@ class SqliteStorage final : public Storage {
     return db->Db().execAndGet("SELECT count(*) FROM challenges").getInt64();
   }
 
+  bool Ping() override {
+    try {
+      auto db = pool_.Borrow();
+      return db->Db().execAndGet("SELECT 1").getInt() == 1;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
  private:
   static std::optional<IdentityBinding> Find(Connection& db, std::string_view provider, std::string_view subject) {
     auto q = db.Prepare("SELECT player_id, credential_hash FROM identities WHERE provider = ? AND subject = ?");

@@ -61,6 +61,8 @@ class Storage {
   virtual std::vector<Challenge> FindNearestChallenges(int rating, int count, int64_t excludeOwner) = 0;
   virtual int64_t CountOwnerlessChallenges() = 0;
   virtual int64_t CountChallenges() = 0;
+  /// Whether the database answers a trivial query now (for the readiness route).
+  virtual bool Ping() = 0;
 };
 
 /// Opens "sqlite:PATH" or "postgresql://…" (also "postgres://…"), creating the schema when

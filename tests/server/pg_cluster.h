@@ -30,6 +30,13 @@ class PgCluster {
   /// "postgresql://postgres@127.0.0.1:PORT/postgres"
   const std::string& Url() const { return url_; }
 
+  /// Stops the server, keeping its data, and starts it again on the same port: what a backend
+  /// does while its database is away.
+  bool StopServer() { return Run(bin_ / "pg_ctl", {"-D", dataDir_.string(), "-m", "fast", "-w", "stop"}) == 0; }
+  bool StartServer() {
+    return Run(bin_ / "pg_ctl", {"-D", dataDir_.string(), "-o", startOptions_, "-l", (dataDir_.parent_path() / "log").string(), "-w", "start"}) == 0;
+  }
+
   /// Empties the database: every table of the previous test goes.
   void Wipe() {
     pqxx::connection c(url_);
@@ -80,6 +87,7 @@ class PgCluster {
     std::string opts = "-p " + std::to_string(port) + " -k " + root.string() +
                        " -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
                        " -c max_connections=200";
+    startOptions_ = opts;
     if (Run(bin_ / "pg_ctl", {"-D", dataDir_.string(), "-o", opts, "-l", (root / "log").string(), "-w", "start"}) != 0) {
       why_ = "pg_ctl could not start the cluster";
       return;
@@ -125,6 +133,7 @@ class PgCluster {
 
   std::filesystem::path bin_;
   std::filesystem::path dataDir_;
+  std::string startOptions_;
   bool asRoot_ = false;
   std::string url_;
   std::string why_;
