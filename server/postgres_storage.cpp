@@ -1,5 +1,6 @@
 // Storage in PostgreSQL, for deployments where several server instances share one database.
 #include <chrono>
+#include <iterator>
 #include <pqxx/pqxx>
 #include <stdexcept>
 
@@ -9,7 +10,10 @@
 namespace vt::server {
 namespace {
 
-constexpr const char* kSchema = R"sql(
+// The schema, one step per version: a database records in schema_version the steps it has
+// run, and opening it runs the rest in order. Step 1 adopts databases older than the table.
+constexpr const char* kMigrations[] = {
+    R"sql(
 CREATE TABLE IF NOT EXISTS players (
   id BIGSERIAL PRIMARY KEY,
   created_at BIGINT NOT NULL);
@@ -26,9 +30,6 @@ CREATE TABLE IF NOT EXISTS sessions (
   player_id BIGINT NOT NULL REFERENCES players(id),
   expires_at BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS sessions_expiry ON sessions(expires_at);
-CREATE TABLE IF NOT EXISTS session_providers (
-  sequence BIGINT PRIMARY KEY REFERENCES sessions(sequence) ON DELETE CASCADE,
-  provider TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS saves (
   player_id BIGINT PRIMARY KEY REFERENCES players(id),
   data TEXT NOT NULL,
@@ -55,7 +56,26 @@ CREATE TABLE IF NOT EXISTS challenges (
   updated_at BIGINT NOT NULL,
   UNIQUE (owner_id, versus_mode));
 CREATE INDEX IF NOT EXISTS challenges_rating ON challenges(rating);
-)sql";
+)sql",
+    R"sql(
+CREATE TABLE IF NOT EXISTS session_providers (
+  sequence BIGINT PRIMARY KEY REFERENCES sessions(sequence) ON DELETE CASCADE,
+  provider TEXT NOT NULL);
+)sql",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
+
+void Migrate(pqxx::work& w) {
+  w.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+  const int have = w.exec("SELECT coalesce(max(version), 0) FROM schema_version")[0][0].as<int>();
+  if (have > kSchemaVersion)
+    throw std::runtime_error("the database's schema (version " + std::to_string(have) + ") is newer than this server's (" +
+                             std::to_string(kSchemaVersion) + ")");
+  for (int step = have; step < kSchemaVersion; ++step) {
+    w.exec(kMigrations[step]);
+    w.exec_params("INSERT INTO schema_version (version) VALUES ($1)", step + 1);
+  }
+}
 
 #define VT_CHALLENGE_COLUMNS                                                                                  \
   "name, facebook_id, tank_id, skin, gun_level, engine_level, armor_level, tank_level, booster_id, "          \
@@ -151,7 +171,7 @@ class PostgresStorage final : public Storage {
     pqxx::work w(*c);
     // One server at a time creates the schema, even when several start together.
     w.exec("SELECT pg_advisory_xact_lock(720131)");
-    w.exec(kSchema);
+    Migrate(w);
     w.commit();
   }
 

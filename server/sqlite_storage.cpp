@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <stdexcept>
@@ -17,7 +18,10 @@
 namespace vt::server {
 namespace {
 
-constexpr const char* kSchema = R"sql(
+// The schema, one step per version: a database records in schema_version the steps it has
+// run, and opening it runs the rest in order. Step 1 adopts databases older than the table.
+constexpr const char* kMigrations[] = {
+    R"sql(
 CREATE TABLE IF NOT EXISTS players (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   created_at INTEGER NOT NULL);
@@ -34,9 +38,6 @@ CREATE TABLE IF NOT EXISTS sessions (
   player_id INTEGER NOT NULL REFERENCES players(id),
   expires_at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS sessions_expiry ON sessions(expires_at);
-CREATE TABLE IF NOT EXISTS session_providers (
-  sequence INTEGER PRIMARY KEY REFERENCES sessions(sequence) ON DELETE CASCADE,
-  provider TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS saves (
   player_id INTEGER PRIMARY KEY REFERENCES players(id),
   data TEXT NOT NULL,
@@ -63,7 +64,14 @@ CREATE TABLE IF NOT EXISTS challenges (
   updated_at INTEGER NOT NULL,
   UNIQUE (owner_id, versus_mode));
 CREATE INDEX IF NOT EXISTS challenges_rating ON challenges(rating);
-)sql";
+)sql",
+    R"sql(
+CREATE TABLE IF NOT EXISTS session_providers (
+  sequence INTEGER PRIMARY KEY REFERENCES sessions(sequence) ON DELETE CASCADE,
+  provider TEXT NOT NULL);
+)sql",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
 constexpr const char* kChallengeColumns =
     "name, facebook_id, tank_id, skin, gun_level, engine_level, armor_level, tank_level, booster_id, "
@@ -209,13 +217,27 @@ void CreatePrivately(const std::string& path) {
   }
 }
 
+void Migrate(SQLite::Database& db) {
+  db.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+  const int have = db.execAndGet("SELECT coalesce(max(version), 0) FROM schema_version").getInt();
+  if (have > kSchemaVersion)
+    throw std::runtime_error("the database's schema (version " + std::to_string(have) + ") is newer than this server's (" +
+                             std::to_string(kSchemaVersion) + ")");
+  for (int step = have; step < kSchemaVersion; ++step) {
+    db.exec(kMigrations[step]);
+    SQLite::Statement done(db, "INSERT INTO schema_version (version) VALUES (?)");
+    done.bind(1, step + 1);
+    done.exec();
+  }
+}
+
 class SqliteStorage final : public Storage {
  public:
   SqliteStorage(const std::string& path, int connections)
       : pool_((CreatePrivately(path), connections), [path] { return std::make_unique<Connection>(path); }) {
     auto db = pool_.Borrow();
     WriteTransaction tx(db->Db());
-    db->Db().exec(kSchema);
+    Migrate(db->Db());
     tx.Commit();
   }
 

@@ -13,6 +13,14 @@ TEST(Install, APrefixRunsOnItsOwnWithAValidDesktopEntryAndServiceUnit) {
   ASSERT_NE(build, nullptr);
   const auto prefix = std::filesystem::temp_directory_path() / ("vt-install-" + std::to_string(getpid()));
   std::filesystem::remove_all(prefix);
+  // The prefix holds copies of the programs: it goes however the test ends.
+  struct RemoveAfter {
+    std::filesystem::path dir;
+    ~RemoveAfter() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } removeAfter{prefix};
   const auto installed = RunProgram(VT_TEST_CMAKE, {"--install", build, "--prefix", prefix.string()}, {}, 240);
   ASSERT_EQ(installed.exitCode, 0) << installed.err;
 
@@ -51,7 +59,6 @@ TEST(Install, APrefixRunsOnItsOwnWithAValidDesktopEntryAndServiceUnit) {
   const auto lost = RunProgram(prefix / "bin/vantorra-sim", {"--seconds", "1", "--data-dir", data.string()}, env, 60);
   EXPECT_EQ(lost.exitCode, 1);
   EXPECT_NE(lost.err.find((prefix / "share/vantorra/assets").string()), std::string::npos) << lost.err;
-  std::filesystem::remove_all(prefix);
 }
 
 }  // namespace
