@@ -84,7 +84,7 @@ def wreath(sw):
     for side in (-1, 1):
         for i in range(5):
             a = math.radians(200 - i * 22) if side < 0 else math.radians(-20 + i * 22)
-            x, y = 64 + 40 * math.cos(a), 64 - 40 * math.sin(a) * -1
+            x, y = 64 + 40 * math.cos(a), 64 + 40 * math.sin(a)
             out += (f'<ellipse cx="{x:.1f}" cy="{y:.1f}" rx="8" ry="4" transform="rotate({math.degrees(a) + 90 * side:.0f} {x:.1f} {y:.1f})" '
                     f'fill="#6fb548" stroke="{INK}" stroke-width="{sw * 0.7:.1f}"/>')
     return out
