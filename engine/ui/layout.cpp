@@ -345,7 +345,7 @@ Node* Make(const NodeDesc& desc, Node* parent) {
 Json Parse(const std::string& file, const std::string& text) {
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number too large to hold
     throw LayoutError(file + ": not valid JSON: " + e.what());
   }
 }

@@ -91,6 +91,7 @@ TEST_F(UITest, AFaultyLayoutIsRefusedNamingFileAndNode) {
       {R"({"root": {"name": "A", "stretch": true, "anchor": [0, 0]}})", "\"stretch\" and anchors together"},
       {R"({"roots": {}})", "unknown key \"roots\""},
       {R"({"root": )", "not valid JSON"},
+      {R"({"styles": 8888.88e888888888, "root": {"name": "A"}})", "not valid JSON"},  // overflows a double
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
