@@ -170,7 +170,8 @@ TEST(TimeManagerTest, SyncsFromAStandardTimeServer) {
   }
   // chronyd takes a moment to open its port: ask until it answers, as a player's restart would.
   bool synced = false;
-  for (int attempt = 0; attempt < 20 && !synced; ++attempt) {
+  for (int attempt = 0; attempt < 50 && !synced; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     TimeManager::ResetForTests();
     Application app;
     HeadlessDriver driver(app);
