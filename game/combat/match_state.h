@@ -12,7 +12,7 @@ class Vehicle;
 /// Everything one match counts and flags, in one place. The match controller owns it and hands
 /// it out whole (`CombatMatch::State`, `EnemyMatch::State`); the payouts, the enemy director and
 /// the level end read and write it. It lives with combat because the payouts are the lowest
-/// layer that counts. A new counter of the match goes here.
+/// layer that counts. A new counter of the match goes here, named lowerCamel like the rest.
 struct MatchState {
   // ---- Payout ----
   int score = 0;                 ///< points of this match (the results' score)

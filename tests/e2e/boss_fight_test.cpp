@@ -104,8 +104,7 @@ Payout KillFirstBoss(GameMode mode) {
   const bool arrived = h.StepUntil(
       [&] {
         thumbs.Frame(true);
-        for (Enemy& e : g.State().enemies)
-          if (e.vehicleContainer) e.vehicleContainer->CurrentHealth = 0;
+        TestLever::KillEnemies(g);
         return g.BossOnField() && g.State().enemies.empty();
       },
       60 * 120);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scripted_thumbs.h"
+#include "game/scenario/test_levers.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/random.h"
 #include "game/audio/audio_map.h"
@@ -22,11 +23,7 @@ struct ReviveStandIn {
     id = TankGame::OnGameEnd.Subscribe([this](TankGame* g, GameMode) -> Routine {
       ++gameEnds;
       if (g->playerTankContainer && g->playerTankContainer->CurrentHealth > 0) co_return;
-      if (!g->State().reviveTried) {
-        ++offers;
-        g->State().reviveTried = true;
-        g->State().reviveUsed = true;
-      }
+      if (TestLever::AcceptRevive(*g)) ++offers;
       co_await Wait::NextFrame();
     });
   }
