@@ -24,6 +24,11 @@
 #include "game/match/tank_game.h"
 #include "game/scenario/scenario.h"
 #include "game/shell/game_app.h"
+#include "game/shell/local_arena_opponents.h"
+#include "game/ai/ai_behaviour.h"
+#include "game/match/arena_match.h"
+#include "game/online/backend_manager.h"
+#include "game/save/tank_prefs.h"
 #include "game/vehicles/tank_container.h"
 
 namespace {
@@ -32,6 +37,14 @@ int NotAvailable(const std::string& what) {
   std::fprintf(stderr, "vantorra-sim: %s is not available in this build yet\n", what.c_str());
   return 2;
 }
+
+/// How an arena run meets its opponents.
+struct ArenaOptions {
+  int rating = 0;          ///< the player's rating of the mode
+  int opponentRating = -1; ///< the drawn opponents' centre (-1: the player's)
+  int ratingSpread = 150;
+  bool sameTank = false;   ///< opponents drive the player's tank at the player's level
+};
 
 struct MatchRun {
   nlohmann::json report;
@@ -43,6 +56,8 @@ const char* ModeName(vt::GameMode mode) {
   switch (mode) {
     case vt::GameMode::Classic: return "classic";
     case vt::GameMode::BossRush: return "bossrush";
+    case vt::GameMode::Arena: return "arena";
+    case vt::GameMode::Arena2v2: return "arena2v2";
     default: return "adventure";
   }
 }
@@ -52,9 +67,13 @@ const char* ModeName(vt::GameMode mode) {
 // from the main menu with that mode selected.
 MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLevel, const std::string& driver, float seconds,
                   const std::string& dataDir, const std::string& screenshot, float screenshotAt,
-                  const std::string& recordAudio, const std::optional<vt::Booster>& booster) {
+                  const std::string& recordAudio, const std::optional<vt::Booster>& booster,
+                  const ArenaOptions& arenaOptions = {}) {
   using namespace vt;
   MatchRun run;
+  const bool arena = IsArena(mode);
+  LocalArenaOpponents localOpponents;
+  ArenaMatch::aiDrivesPlayer = arena && driver == "ai";
   // Adventure starts cold, as a first start does (the two loading passes straight into a
   // match); the other modes start as a returning player does, from the main menu.
   auto data = std::make_shared<SessionPlayerData>(mode != GameMode::Adventure);
@@ -70,7 +89,23 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   const ScenarioDriver who = driver == "idle" ? ScenarioDriver::Idle
                              : driver == "scripted" ? ScenarioDriver::Scripted
                                                     : ScenarioDriver::Forward;
-  Scenario scenario(game, KeyboardHands(), who);
+  Scenario scenario(game, KeyboardHands(), driver == "ai" ? ScenarioDriver::Idle : who);
+  if (arena) {
+    TankPrefs::SetInt(mode == GameMode::Arena ? "rating" : "rating2v2", arenaOptions.rating);
+    localOpponents.aroundRating = arenaOptions.opponentRating;
+    localOpponents.ratingSpread = arenaOptions.ratingSpread;
+    if (arenaOptions.sameTank) {
+      const Tank* t = Variables::instance().GetTank(tankDisplayIndex);
+      localOpponents.tankId = t ? t->id : "";
+      localOpponents.tankLevel = std::max(1, tankLevel);
+    }
+    LoadingScreen::opponents = &localOpponents;
+  }
+  // The arena's figures, kept frame by frame like the rest.
+  int arenaOutcome = -1, ratingChange = 0, boostersUsed = 0, stuck = 0, shots = 0;
+  float damageDealt = 0, damageTaken = 0, arenaSeconds = 0;
+  std::vector<float> stuckFor;
+  std::vector<int> plansSeen;
   if (!scenario.Start(mode)) {
     Log::Error("the match did not start within 30 seconds");
     return run;
@@ -81,6 +116,33 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   int enemiesBelowGround = 0;
   bool bossLeftBehind = false;
   scenario.Play(seconds, [&](double played) {
+    if (TankGame* g = TankGame::instance; g && arena) {
+      const MatchState& st = g->State();
+      if (arenaOutcome < 0 && st.arenaIntroDone) arenaSeconds += Scenario::kFrame;
+      arenaOutcome = st.arenaOutcome;
+      ratingChange = st.arenaRatingChange;
+      damageDealt = st.arenaDamageDealt;
+      damageTaken = st.arenaDamageTaken;
+      boostersUsed = st.arenaBoostersUsed;
+      if (AI::AIController* ai = g->Arena() ? g->Arena()->Controller() : nullptr; ai && arenaOutcome < 0) {
+        stuckFor.resize(ai->aiBehaviours.size(), 0);
+        plansSeen.resize(ai->aiBehaviours.size(), -1);
+        shots = 0;
+        for (size_t i = 0; i < ai->aiBehaviours.size(); ++i) {
+          const AI::AIBehaviour& b = *ai->aiBehaviours[i];
+          shots += b.shotsDecided;
+          // Stuck: standing still for longer than its stationary window without a new plan.
+          const bool replanned = b.plansMade != plansSeen[i];
+          plansSeen[i] = b.plansMade;
+          const bool still = b.self.IsActive && b.self.IsStationary && b.WaypointSet();
+          stuckFor[i] = still && !replanned ? stuckFor[i] + Scenario::kFrame : (stuckFor[i] < 0 ? stuckFor[i] : 0);
+          if (stuckFor[i] > 2 * b.self.stationaryCheckTime + Scenario::kFrame) {
+            ++stuck;
+            stuckFor[i] = -1e9f;  // counted once per tank
+          }
+        }
+      }
+    }
     if (TankGame* g = TankGame::instance) {
       enemiesBelowGround = 0;
       for (const Enemy& e : g->State().enemies)
@@ -108,6 +170,22 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   run.report = scenario.Report(level, tank ? tank->id : std::string());
   run.report["enemiesBelowGround"] = enemiesBelowGround;
   run.report["bossLeftBehind"] = bossLeftBehind;
+  if (arena) {
+    static const char* results[] = {"loss", "draw", "win"};
+    run.report["mode"] = ModeName(mode);
+    run.report["result"] = arenaOutcome >= 0 ? results[arenaOutcome] : "timeout";
+    run.report["seconds"] = arenaSeconds;
+    run.report["damageDealt"] = damageDealt;
+    run.report["damageTaken"] = damageTaken;
+    run.report["ratingChange"] = ratingChange;
+    run.report["rating"] = arenaOptions.rating;
+    run.report["opponentRating"] = BackendManager::arenaMatchData.arenaPayload.rating;
+    run.report["boostersUsed"] = boostersUsed;
+    run.report["stuck"] = stuck;
+    run.report["shots"] = shots;
+    run.report["deaths"] = arenaOutcome == 0 ? 1 : 0;
+    LoadingScreen::opponents = nullptr;
+  }
   // Game seconds played per second of wall time, the whole frame included.
   run.report["realTimeFactor"] = wallSeconds > 0 ? scenario.Record().seconds / wallSeconds : 0;
   if (booster) {
@@ -202,7 +280,7 @@ int main(int argc, char** argv) {
       "TANK"));
   cli.add_option("--tank-level", tankLevel, "player tank upgrade level")->check(CLI::Range(0, 1000));
   cli.add_option("--driver", driver, "who drives the player's tank")
-      ->check(CLI::IsMember({"idle", "forward", "scripted"}));
+      ->check(CLI::IsMember({"idle", "forward", "scripted", "ai"}));
   // A day of game time at most: the per-frame figures are kept for the report.
   cli.add_option("--seconds", seconds, "game seconds per match")->check(CLI::Range(0.f, 86400.f));
   cli.add_option("--matches", matches, "number of matches")->check(CLI::Range(1, 100000));
@@ -221,15 +299,24 @@ int main(int argc, char** argv) {
   auto* boosterOption = cli.add_option("--booster", boosterId, "fit the player's tank with this booster (an id of the configuration)");
   cli.add_option("--booster-level", boosterLevel, "its level (0-14)")->check(CLI::Range(0, 14))->needs(boosterOption);
   cli.add_option("--booster-count", boosterCount, "its card count (0 hides its button)")->check(CLI::NonNegativeNumber)->needs(boosterOption);
+  ArenaOptions arenaOptions;
+  cli.add_option("--rating", arenaOptions.rating, "arena: the player's rating of the mode")->check(CLI::Range(0, 5000));
+  cli.add_option("--opponent-rating", arenaOptions.opponentRating, "arena: the drawn opponents' rating (default: the player's)");
+  cli.add_option("--rating-spread", arenaOptions.ratingSpread, "arena: spread of the drawn ratings either side")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_flag("--same-tank", arenaOptions.sameTank, "arena: opponents drive the player's tank at its level");
   if (auto code = vt::apps::Parse(cli, argc, argv)) return *code;
 
   if (const auto missing = vt::Paths::MissingAsset(); !missing.empty()) {
     vt::Log::Error("the game's files are missing: {} (VANTORRA_ASSETS_DIR names another assets folder)", missing.string());
     return 1;
   }
-  if (mode == "arena" || mode == "arena2v2") return NotAvailable("--mode " + mode);
   const vt::GameMode gameMode =
-      mode == "classic" ? vt::GameMode::Classic : (mode == "bossrush" ? vt::GameMode::BossRush : vt::GameMode::Adventure);
+      mode == "classic"    ? vt::GameMode::Classic
+      : mode == "bossrush" ? vt::GameMode::BossRush
+      : mode == "arena"    ? vt::GameMode::Arena
+      : mode == "arena2v2" ? vt::GameMode::Arena2v2
+                           : vt::GameMode::Adventure;
   if (backend != "none") return NotAvailable("--backend " + backend);
 
   vt::Random::Seed(seed);
@@ -263,7 +350,7 @@ int main(int argc, char** argv) {
   for (int m = 0; m < matches; ++m) {
     vt::Random::Seed(seed + static_cast<unsigned long long>(m));
     MatchRun run = RunMatch(gameMode, level, tankIndex, tankLevel, driver, seconds, dataDir, m == 0 ? screenshot : "", at,
-                            m == 0 ? recordAudio : "", booster);
+                            m == 0 ? recordAudio : "", booster, arenaOptions);
     if (!run.ok) return 1;
     screenshotFailed = screenshotFailed || run.screenshotFailed;
     out["matches"].push_back(run.report);

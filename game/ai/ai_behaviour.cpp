@@ -10,6 +10,7 @@
 #include "engine/physics/physics_layers.h"
 #include "game/combat/weapon.h"
 #include "game/data/records.h"
+#include "game/vehicles/tank_container.h"
 #include "game/vehicles/vehicle.h"
 
 namespace vt::AI {
@@ -52,6 +53,13 @@ AIBehaviour::AIBehaviour(AIController& c, TankData& s, Behaviour start) : contro
 AIBehaviour::~AIBehaviour() { *alive_ = false; }
 
 Vehicle* AIBehaviour::GetVehicle() const { return self.vehicle.Get(); }
+
+// A tank turned to face −x is mirrored, its wheels with it: its throttle and speed point the
+// other way in the world.
+float AIBehaviour::MotorSign() const {
+  const auto* tank = dynamic_cast<const TankContainer*>(GetVehicle());
+  return tank && tank->Flipped && flippedMotorsMirror ? -1.f : 1.f;
+}
 float AIBehaviour::Speed() const { return GetVehicle() ? GetVehicle()->Speed() : 0.f; }
 const BulletDefinition* AIBehaviour::BulletDef() const { return weapon_ ? weapon_->BulletDef : nullptr; }
 bool AIBehaviour::IsCloseRangeWeapon() const {
@@ -172,7 +180,7 @@ void AIBehaviour::UpdateProperties() {
     const float ex = PrimaryEnemy->Position().x;
     BehindEnemyLines = self.team == Team::Right ? ex > pos.x : ex < pos.x;
   }
-  const float speed = Speed();
+  const float speed = Speed() * MotorSign();
   MoveDirection = std::fabs(speed) < 1e-3f ? 0 : (speed > 0 ? Forward : Backward);
   if (self.team == Team::Right && own && PrimaryEnemy) {
     if (BehindEnemyLines && CollidesWithPlayer) {
@@ -372,7 +380,7 @@ void AIBehaviour::Move() {
   }
   const float x = Position().x;
   const float t = Waypoint.x < x ? -1.f : (Waypoint.x > x ? 1.f : 0.f);
-  v->SetMovement(-t);
+  v->SetMovement(-t * MotorSign());
 }
 
 // ---- Update ----

@@ -89,6 +89,9 @@ class AIBehaviour {
   bool InTargetRange() const { return DistanceToTarget <= TargetRange; }
   bool CloseToTarget() const { return profile && DistanceToTarget <= profile->targetReachedRadius; }
   bool IsCloseRangeWeapon() const;
+  /// +1, or −1 for a tank turned to face −x.
+  float MotorSign() const;
+  static inline bool flippedMotorsMirror = false;
 
   // ---- The steps of Update (public so the tables can drive them one at a time) ----
   void UpdateShooting();

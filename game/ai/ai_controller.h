@@ -9,6 +9,7 @@
 #include "engine/math/vec2.h"
 #include "game/ai/ai_settings.h"
 #include "game/ai/ai_world.h"
+#include "game/core/enums.h"
 
 namespace vt {
 class Vehicle;
@@ -16,9 +17,8 @@ class Vehicle;
 
 namespace vt::AI {
 
-/// The player's side (starts at the back wall) and the far side.
-enum class Team { Left = 0, Right = 1 };
-enum class Direction { Left = -1, Stationary = 0, Right = 1 };
+using vt::Direction;
+using vt::Team;
 
 class AIBehaviour;
 

@@ -47,6 +47,18 @@ struct MatchState {
   std::vector<Ref<Vehicle>> arenaAllies;   ///< the player's team but the player's own tank
   std::vector<Ref<Vehicle>> arenaEnemies;  ///< the other team
   bool arenaIntroDone = false;             ///< the arena's intro has played; play is on
+  int arenaAlliesAliveCount = 1;           ///< the player's side still fighting (the player counts)
+  int arenaEnemiesAliveCount = 0;          ///< the other side still fighting
+  bool playerSurrendered = false;          ///< the player gave up (a loss whatever the ally does)
+  float arenaTime = 0;                     ///< seconds of the arena clock run in this phase
+  float arenaTimeLimit = 60;               ///< the clock's length in this phase
+  bool arenaSuddenDeath = false;           ///< the clock ran out once: every tank dies to one hit
+  int arenaOutcome = -1;                   ///< -1 playing, 0 loss, 1 draw, 2 win
+  int arenaRatingBefore = 0;               ///< the player's rating when the verdict came
+  int arenaRatingChange = 0;               ///< what the verdict changed it by
+  float arenaDamageDealt = 0;              ///< health the player's tank took off the other side
+  float arenaDamageTaken = 0;              ///< health the player's tank lost
+  int arenaBoostersUsed = 0;               ///< boosters the AI used this match
 };
 
 }  // namespace vt

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/math/vec3.h"
+#include "game/core/enums.h"
 
 namespace vt {
 
@@ -30,6 +31,13 @@ class MatchShell {
   /// Shows the results of an Adventure-type match; false when this front end has no results
   /// screen (the match then goes straight back to the main menu).
   virtual bool ShowResults(int /*highscore*/, int /*oldXp*/, int /*score*/, int /*coins*/, bool /*bossDefeated*/) {
+    return false;
+  }
+
+  /// Shows an arena verdict (outcome 0 loss, 1 draw, 2 win) with the rating before and its
+  /// change; false when this front end has no arena results (the match then goes back to the menu).
+  virtual bool ShowArenaResults(GameMode /*mode*/, int /*outcome*/, int /*ratingBefore*/, int /*ratingChange*/,
+                                int /*streak*/, bool /*showStreak*/) {
     return false;
   }
 

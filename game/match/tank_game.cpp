@@ -1,6 +1,7 @@
 // TankGame: state, the frame / physics-step / after-frame work, walls, wheel corrections,
 // frame-rate measurement, spawning the player's tank and routing its input controllers.
 #include "game/match/tank_game.h"
+#include "game/match/arena_match.h"
 
 #include <algorithm>
 #include <chrono>
@@ -77,6 +78,8 @@ void TankGame::Awake() {
   director_ = node->AddComponent<EnemyDirector>();
   director_->match = this;
   levelEnd_ = node->AddComponent<LevelEnd>();
+  arena_ = node->AddComponent<ArenaMatch>();
+  arena_->match = this;
   node->AddComponent<EdgeIndicators>()->match = this;
   levelEnd_->match = this;
   levelEnd_->director = director_;
@@ -152,6 +155,7 @@ void TankGame::Update() {
   UpdateEnvironment();
   // The arena flow comes with its own match type; elsewhere the enemies.
   if (!IsArenaMode() && director_ && playBegun_) director_->UpdateEnemies();
+  if (IsArenaMode() && arena_ && playBegun_) arena_->UpdateArena();
   if (!IsArenaMode()) {
     if (state_.boss && state_.boss->vehicleContainer) ApplyGroundCorrection(*state_.boss->vehicleContainer, groundY);
     const int bossKills = director_ ? director_->GetBossKillCount(state_.stagesCleared) : state_.nextBossKillCount;

@@ -29,6 +29,7 @@ class Variables;
 class Vehicle;
 class TankContainer;
 class BaseController;
+class ArenaMatch;
 
 /// The match controller: one object in the "Game" scene that owns everything that happens during
 /// a match — its state, the frame / physics-step / after-frame work, the terrain, the camera, the
@@ -217,6 +218,7 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   // ---- The match's parts (components on the match object) ----
   BulletSystem* Bullets() const { return bulletSystem_; }
   EnemyDirector* Director() const { return director_; }
+  ArenaMatch* Arena() const { return arena_; }
   VehicleDestruction* Destruction() const { return destruction_; }
 
   /// Play has begun: the set-up routine has spawned the player and raised OnGameBegin.
@@ -240,6 +242,7 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   BulletSystem* bulletSystem_ = nullptr;
   VehicleDestruction* destruction_ = nullptr;
   EnemyDirector* director_ = nullptr;
+  ArenaMatch* arena_ = nullptr;
   LevelEnd* levelEnd_ = nullptr;
   bool playBegun_ = false;
   double pausedAt_ = -1;

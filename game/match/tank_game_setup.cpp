@@ -12,6 +12,7 @@
 #include "game/combat/bullet_system.h"
 #include "game/enemies/enemy_director.h"
 #include "game/enemies/level_end.h"
+#include "game/match/arena_match.h"
 #include "game/match/loading_passes.h"
 #include "game/match/match_scenes.h"
 #include "game/match/match_shell.h"
@@ -96,14 +97,16 @@ Routine TankGame::SetupRoutine() {
   MatchShell::Get().SetMusicTo(0);
   if (tank) MatchShell::Get().PlayEffectAt("levelStart", tank->GetNode()->Position());
   // Play begins.
-  if (arena) {
-    // The arena flow (teams, intro, timer) arrives with its own match type.
-    state_.arenaIntroDone = true;
+  if (arena && arena_) {
+    // The opponents, the intro and the clock; the arena ends in its own verdict.
+    co_await arena_->Begin();
+    playBegun_ = true;
+    co_await arena_->Play();
+    co_return;
   }
   co_await OnGameBegin.Invoke(this, mode);
   playBegun_ = true;
   // Watch for the end of play.
-  if (arena) co_return;
   while (true) {
     // Classic and boss rush restart play by setting running again, so only Adventure ends on the boss.
     if ((mode == GameMode::Adventure && state_.bossKilled) || !running) {
