@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-play configure configure-play build play install test bench sim server sanitize soak fuzz release release-apps clang art check-art clean golden
+.PHONY: all deps deps-play configure configure-play build play install test bench sim server sanitize soak arena-quality fuzz release release-apps clang art check-art clean golden
 
 all: build
 
@@ -55,6 +55,12 @@ server: build
 SOAK_MINUTES ?= 10
 soak: build
 	$(BUILD)/apps/vantorra-sim --soak-minutes $(SOAK_MINUTES) --data-dir $$(mktemp -d /tmp/vt-soak-XXXXXX)
+
+# AI against AI in both arena modes, ARENA_MATCHES seeded matches each: stuck tanks, the
+# higher-rated side's win share by rating gap, median length, boosters used.
+ARENA_MATCHES ?= 200
+arena-quality: build
+	scripts/arena_quality.py --sim $(BUILD)/apps/vantorra-sim --matches $(ARENA_MATCHES) --jobs 4
 
 # libFuzzer targets under fuzz/ (clang), each for FUZZ_SECONDS over its seed corpus.
 FUZZ_SECONDS ?= 60

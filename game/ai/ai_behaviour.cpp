@@ -127,6 +127,7 @@ void AIBehaviour::LockBehaviour(Behaviour behaviour, bool overrideCurrent) {
 }
 
 void AIBehaviour::SetWaypoint(Vec2 location, bool resolving) {
+  ++plansMade;
   const float margin = profile ? profile->preferDistance.min : 0.f;
   const float lo = controller.backBlockerPosition.x + margin, hi = controller.frontBlockerPosition.x - margin;
   location.x = lo <= hi ? std::clamp(location.x, lo, hi) : (lo + hi) / 2;
@@ -135,6 +136,7 @@ void AIBehaviour::SetWaypoint(Vec2 location, bool resolving) {
 }
 
 void AIBehaviour::Stop() {
+  ++plansMade;
   state = State::Camping;
   TargetRange = kInf;
   Waypoint = kUnset;
@@ -223,6 +225,9 @@ void AIBehaviour::UpdateState() {
   }
   if (state != State::Camping) {
     if (profile && DistanceToTarget <= profile->targetReachedRadius) state = State::RequestingNewWaypoint;
+    // Held up on the way (another tank, a wall, a slope too steep): plan again rather than
+    // push against it for ever.
+    else if (self.IsStationary && self.stationaryTimer < dtOfLastPlan_ + 1e-6f) state = State::RequestingNewWaypoint;
   } else if (self.stationaryTimer >= self.stationaryCheckTime) {
     state = State::RequestingNewWaypoint;
   }
@@ -393,6 +398,7 @@ void AIBehaviour::Update(float dt) {
   const int ai = std::max(1, controller.AiCount());
   // The player's own tank (id 0, AI-against-AI runs) plans with the last turn.
   const int turn = static_cast<int>(frame % ai) + 1;
+  dtOfLastPlan_ = dt * static_cast<float>(ai);
   if (self.id == turn || (self.id == 0 && turn == ai)) {
     UpdateBehaviour();
     UpdateState();

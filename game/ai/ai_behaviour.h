@@ -70,6 +70,8 @@ class AIBehaviour {
   Vec2 useBoosterLocation = kUnset;
   /// Shots decided (pressed triggers), for the reports.
   int shotsDecided = 0;
+  /// Waypoints set and stops made, so a run can tell a tank that re-plans from one that is stuck.
+  int plansMade = 0;
 
   AIBehaviour(AIController& controller, TankData& self, Behaviour start);
   ~AIBehaviour();
@@ -127,6 +129,8 @@ class AIBehaviour {
   void ChooseAggressive(float d);
   void PressTrigger(bool pressed);
   Weapon* weapon_ = nullptr;
+  /// Time between two planning turns: a stationary window that has just closed is seen once.
+  float dtOfLastPlan_ = 0;
   /// Pending delayed actions check it, so a behaviour that is gone is never touched.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
