@@ -1,11 +1,13 @@
 #pragma once
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -44,8 +46,17 @@ class AppHarness {
     game_.reset();
     PlayerDataManager::ResetForTests();
     TankPrefs::Reset();
+    if (!keepDataDir_) RemoveDataDir(dataDir_);
+  }
+  /// Removes a test's data folder without failing the test: a file that lands while the folder
+  /// is being emptied is taken on the next try.
+  static void RemoveDataDir(const std::filesystem::path& dir) {
     std::error_code ec;
-    if (!keepDataDir_) std::filesystem::remove_all(dataDir_, ec);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      std::filesystem::remove_all(dir, ec);
+      if (!std::filesystem::exists(dir, ec)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   static std::filesystem::path NewDataDir() {
     auto dir = std::filesystem::temp_directory_path() / ("vt_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));

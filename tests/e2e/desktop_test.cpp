@@ -116,7 +116,7 @@ TEST(Desktop, SigtermDuringAMatchLeavesASaveWithTheMatchsCoins) {
   test::AppHarness again(dir);
   ASSERT_TRUE(again.StepUntil([] { return PlayerDataManager::IsInitialized(); }, 600));
   EXPECT_EQ(PlayerDataManager::GetCoins(), coinsAtStop) << "the save on disk holds the " << matchCoins << " coins of the match";
-  std::filesystem::remove_all(dir);
+  test::AppHarness::RemoveDataDir(dir);
 }
 
 }  // namespace

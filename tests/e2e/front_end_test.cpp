@@ -167,7 +167,7 @@ TEST(FrontEnd, ClassicLevelsUnlockForCoinsAndRefuseWhenShort) {
     EXPECT_EQ(ShellPlayerData::Get().SelectedGameMode(), GameMode::Classic);
     EXPECT_EQ(ShellPlayerData::Get().GetSelectedLevel(GameMode::Classic), level);
   }
-  std::filesystem::remove_all(dir);
+  test::AppHarness::RemoveDataDir(dir);
 }
 
 TEST(FrontEnd, TheBossRushEntryStartsABossRush) {

@@ -70,7 +70,7 @@ TEST(LastLevel, BeatingItsBossWrapsToTheFirstLevelAtTheNextStage) {
     EXPECT_EQ(PlayerDataManager::GetSelectedLevel(GameMode::Adventure), 0);
     EXPECT_EQ(PlayerDataManager::GetCurrentStage(), 1);
   }
-  std::filesystem::remove_all(dir);
+  test::AppHarness::RemoveDataDir(dir);
 }
 
 }  // namespace

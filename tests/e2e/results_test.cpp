@@ -120,7 +120,7 @@ TEST(Results, BeatingTheBossClearsTheStageAdvancesTheLevelAndSaysSo) {
     ASSERT_TRUE(h.StepUntil([&] { return !results.ScoreRollRunning(); }, 60 * 10));
     h.SaveScreenshot("results_boss_defeated.png");
   }
-  std::filesystem::remove_all(dir);
+  test::AppHarness::RemoveDataDir(dir);
 }
 
 }  // namespace

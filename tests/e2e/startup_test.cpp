@@ -147,7 +147,7 @@ TEST(SavedStartup, FirstStartIntoAMatchThenTheNextStartLandsOnTheMenu) {
     EXPECT_TRUE(again.IsActive("Main Menu"));
     EXPECT_FALSE(again.Game().GetWorld().IsLoaded("Game"));
   }
-  std::filesystem::remove_all(dir);
+  test::AppHarness::RemoveDataDir(dir);
 }
 
 }  // namespace
