@@ -86,7 +86,7 @@ class ParticleSystem : public Renderer {
   bool IsPlaying() const { return playing_ || (stopping_ && count_ > 0); }
   bool IsEmitting() const { return playing_; }
   int ParticleCount() const { return count_; }
-  /// Particles the pool has room for now.
+  /// Particles the pool holds; it grows as the effect emits, up to what the effect can keep alive.
   int PoolSize() const { return static_cast<int>(particles_.size()); }
   /// Seconds since Play (wraps with the duration when looping).
   float Time() const { return time_; }

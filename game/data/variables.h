@@ -136,8 +136,9 @@ class Variables {
   ButtonSprites defaultButtonSprites;
   ButtonSprites roundedButtonSprites;
   int easterEggCoins = 25;
-  float flippedOverDamageTime = 1;      ///< declared, read by nothing
-  float flippedOverDamagePerSecond = 1;  ///< declared, read by nothing
+  // Loaded so the configuration stays complete; the match does not wear down a flipped tank.
+  float flippedOverDamageTime = 1;
+  float flippedOverDamagePerSecond = 1;
 
   // ---- The second asset (flags.json) and the game-services tables (gameservices.json) ----
   FlagData flagData;

@@ -41,7 +41,7 @@ class ShellPlayerData {
   /// Writes the save store to disk if it runs.
   virtual void Save() = 0;
 
-  /// The instance in use (the stand-in until the app installs another).
+  /// The instance in use: a session-only player (nothing saved) until the app installs its own.
   static ShellPlayerData& Get();
   static void Set(std::shared_ptr<ShellPlayerData> data);
 };

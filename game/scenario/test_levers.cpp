@@ -7,6 +7,7 @@
 #include "game/enemies/enemy_director.h"
 #include "game/match/tank_game.h"
 #include "game/scenario/scenario.h"
+#include "game/vehicles/tank_container.h"
 #include "game/vehicles/vehicle.h"
 
 namespace vt::TestLever {
@@ -48,6 +49,20 @@ int KillEnemies(TankGame& match) {
 }
 
 void KeepPlayerAlive(Scenario& scenario, bool on) { scenario.keepPlayerAlive = on; }
+
+void SetPlayerHealth(TankGame& match, float health) {
+  TankContainer* player = match.playerTankContainer.Get();
+  if (!player || player->CurrentHealth <= 0) return;
+  player->CurrentHealth = std::min(health, player->GetStats().health);
+}
+
+float FillPlayerHealth(TankGame& match) {
+  TankContainer* player = match.playerTankContainer.Get();
+  if (!player || player->CurrentHealth <= 0) return 0;
+  const float lost = std::max(0.f, player->GetStats().health - player->CurrentHealth);
+  player->CurrentHealth = player->GetStats().health;
+  return lost;
+}
 
 bool AcceptRevive(TankGame& match) {
   MatchState& s = match.State();

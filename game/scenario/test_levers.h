@@ -24,6 +24,10 @@ bool KillBoss(TankGame& match);
 int KillEnemies(TankGame& match);
 /// Tops the player's health up every frame of the scenario (a match that must reach the boss).
 void KeepPlayerAlive(Scenario& scenario, bool on = true);
+/// The player's tank stands at `health` (clamped to its maximum); nothing when no tank is alive.
+void SetPlayerHealth(TankGame& match, float health);
+/// Fills the player's tank up to its maximum; returns the health it had lost (0 when no tank is alive).
+float FillPlayerHealth(TankGame& match);
 /// Answers the revive offer of the player's death with yes, as the HUD's revive button does
 /// (one per match); false when the match has already had its offer.
 bool AcceptRevive(TankGame& match);

@@ -17,6 +17,7 @@
 #include "game/combat/pickups.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/data/variables.h"
+#include "game/scenario/test_levers.h"
 
 namespace vt {
 namespace {
@@ -67,7 +68,7 @@ class BoosterMatch {
     if (ram) h_.PressButton("Right Button", 4);
     h_.StepUntil(
         [&] {
-          if (ram) Player().CurrentHealth = Player().GetStats().health;
+          if (ram) TestLever::FillPlayerHealth(*g);
           else thumbs_.Frame(true);
           return EnemyAhead(range) != nullptr;
         },
@@ -112,7 +113,7 @@ TEST(Boosters, RepairKitDropsAPackThatRestoresItsShareOfHealth) {
   m.H().Step(30);
   Vehicle& p = m.Player();
   const float full = p.GetStats().health;
-  p.CurrentHealth = full * 0.2f;  // badly hurt
+  TestLever::SetPlayerHealth(*m.g, full * 0.2f);  // badly hurt
   m.PressBooster();
   EXPECT_FALSE(m.ButtonShown()) << "one use per spawn";
   m.PressBooster();  // a second press does nothing
@@ -256,7 +257,7 @@ TEST(Boosters, AMineSparesItsLayerAndBlowsUpUnderAnEnemy) {
   Ref<Vehicle> victim;
   const bool blown = m.H().StepUntil(
       [&] {
-        if (m.g->playerTankContainer) m.Player().CurrentHealth = playerHealth;
+        TestLever::SetPlayerHealth(*m.g, playerHealth);
         if (!mine) return true;
         if (mine->Triggered() && triggeredAt < 0) {
           triggeredAt = Time::time;

@@ -19,13 +19,7 @@ namespace vt {
 namespace {
 
 /// Health the player's tank lost this frame; the tank is filled up again afterwards.
-float TakeHealthLoss(TankGame& g) {
-  Vehicle* p = g.playerTankContainer.Get();
-  if (!p || p->CurrentHealth <= 0) return 0;
-  const float lost = std::max(0.f, p->GetStats().health - p->CurrentHealth);
-  p->CurrentHealth = p->GetStats().health;
-  return lost;
-}
+float TakeHealthLoss(TankGame& g) { return TestLever::FillPlayerHealth(g); }
 
 struct BossShots {
   int towardsPlayer = 0, away = 0, onPlayerLayer = 0;
@@ -79,7 +73,7 @@ TEST(BossFight, EveryBossFiresAtThePlayerParkedToItsLeft) {
     }
     EXPECT_EQ(shots.away, 0) << name << " fired away from the player";
     EXPECT_EQ(shots.onPlayerLayer, 0) << name << " fired shells on the player's layer";
-    boss.CurrentHealth = 0;
+    ASSERT_TRUE(TestLever::KillBoss(g)) << name;
     ASSERT_TRUE(h.StepUntil([&] { TakeHealthLoss(g); return !g.State().boss; }, 60 * 5)) << name;
   }
 }

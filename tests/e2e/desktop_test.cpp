@@ -11,6 +11,7 @@
 #include "game/match/scripted_player.h"
 #include "game/save/player_data_manager.h"
 #include "game/vehicles/tank_container.h"
+#include "game/scenario/test_levers.h"
 
 namespace vt {
 namespace {
@@ -86,7 +87,7 @@ TEST(Desktop, SigtermDuringAMatchLeavesASaveWithTheMatchsCoins) {
         [&] {
           TankGame* g = TankGame::instance;
           if (!g) return false;
-          if (g->playerTankContainer) g->playerTankContainer->CurrentHealth = g->playerTankContainer->GetStats().health;
+          TestLever::FillPlayerHealth(*g);
           if (const int drive = ScriptedPlayer::Drive(*g); drive != driving) {
             if (driving > 0) h.ReleaseButton("Right Button", 4);
             if (driving < 0) h.ReleaseButton("Left Button", 4);
