@@ -88,7 +88,7 @@ clang:
 # Regenerates the generated assets (art and the templates drawn with it) from their scripts,
 # then checks nothing else is stale.
 art:
-	@for g in $$(find assets/art -name 'generate_*.py' | sort); do echo "== $$g"; python3 "$$g" >/dev/null || exit 1; done
+	@for g in $$(find assets/art -name 'generate_*.py' | sort); do echo "== $$g"; PYTHONDONTWRITEBYTECODE=1 python3 "$$g" >/dev/null || exit 1; done
 	@bash scripts/check-generated.sh
 
 check-art:

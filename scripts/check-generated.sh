@@ -7,6 +7,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 cd "$root"
+export PYTHONDONTWRITEBYTECODE=1
+# The helper every generator imports for its "generated" note.
+mkdir -p "$scratch/assets/art" && cp assets/art/generated_note.py "$scratch/assets/art/"
 mapfile -t generators < <(find assets/art -name 'generate_*.py' | sort)
 for g in "${generators[@]}"; do
   mkdir -p "$scratch/$(dirname "$g")"
