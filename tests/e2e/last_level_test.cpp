@@ -43,7 +43,6 @@ TEST(LastLevel, BeatingItsBossWrapsToTheFirstLevelAtTheNextStage) {
     test::ScriptedThumbs thumbs(h);
     auto keepPlaying = [&] {
       thumbs.Frame(true);
-      if (g.playerTankContainer) g.playerTankContainer->CurrentHealth = g.playerTankContainer->GetStats().health;
     };
     // The stage's kills are counted as made; the enemies on the road are finished off.
     ASSERT_TRUE(h.StepUntil([&] { keepPlaying(); return !g.State().enemies.empty(); }, 60 * 60))

@@ -34,8 +34,7 @@ TEST(OffTheRoad, EveryEnemyTypeOnItsBackIsKilledOrRemovedAndTheBossComes) {
   const int bossKills = game.State().nextBossKillCount;
   game.State().nextBossKillCount = 1000;  // and no boss before they have all been dealt with
   Vehicle* player = game.playerTankContainer.Get();
-  const float fullHealth = player->GetStats().health;
-  auto keepPlayerAlive = [&] { player->CurrentHealth = fullHealth; };  // lever: the test is about them
+  auto keepPlayerAlive = [&] { TestLever::FillPlayerHealth(game); };  // the test is about them
   Input::InjectKey(Key::Right, true);
   Input::InjectKey(Key::Space, true);
   const auto& types = Variables::instance().enemies;

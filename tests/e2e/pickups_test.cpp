@@ -18,7 +18,7 @@ TEST(MatchPickups, ADroppedHealthPackFallsOnThePlayerAndHealsIt) {
   h.Step(60);
   TankContainer& tank = *game.playerTankContainer;
   const float full = tank.GetStats().health;
-  tank.CurrentHealth = full * 0.5f;
+  TestLever::SetPlayerHealth(game, full * 0.5f);
   game.DropHealthPack(tank.GetNode()->Position() + Vec3{0, 4, 0});
   ASSERT_NE(game.GetNode()->GetComponentInChildren<HealthPack>(), nullptr);
   h.Step(60 * 3);

@@ -8,6 +8,7 @@
 #include "game/results/game_end_menu.h"
 #include "game/match/scripted_player.h"
 #include "game/save/player_data_manager.h"
+#include "game/scenario/test_levers.h"
 #include "game/vehicles/tank_container.h"
 
 namespace vt {
@@ -27,8 +28,7 @@ Played PlayUntilResults(test::AppHarness& h, bool keepAlive, int maxFrames) {
   p.ended = h.StepUntil(
       [&] {
         if (TankGame* g = TankGame::instance) {
-          if (keepAlive && g->playerTankContainer && g->running)
-            g->playerTankContainer->CurrentHealth = g->playerTankContainer->GetStats().health;
+          if (keepAlive && g->running) TestLever::FillPlayerHealth(*g);
           if (const int drive = g->running ? ScriptedPlayer::Drive(*g) : 0; drive != driving) {
             if (driving > 0) h.ReleaseButton("Right Button", 4);
             if (driving < 0) h.ReleaseButton("Left Button", 4);

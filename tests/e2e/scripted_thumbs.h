@@ -5,6 +5,7 @@
 #include "game/shell/loading_screen.h"
 #include "game/match/match_shell.h"
 #include "game/match/scripted_player.h"
+#include "game/scenario/test_levers.h"
 #include "game/vehicles/tank_container.h"
 
 namespace vt::test {
@@ -18,8 +19,7 @@ class ScriptedThumbs {
   void Frame(bool keepAlive) {
     TankGame* g = TankGame::instance;
     if (!g) return;
-    if (keepAlive && g->playerTankContainer && g->playerTankContainer->CurrentHealth > 0)
-      g->playerTankContainer->CurrentHealth = g->playerTankContainer->GetStats().health;
+    if (keepAlive) TestLever::FillPlayerHealth(*g);
     const int drive = g->running && g->playerTankContainer ? ScriptedPlayer::Drive(*g) : 0;
     if (drive != driving_) {
       if (driving_ > 0) h_.ReleaseButton("Right Button", 4);
