@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 #include <unordered_map>
 
@@ -42,12 +44,7 @@ void Flatten(const nlohmann::json& node, const std::string& prefix, Table& out) 
   }
 }
 
-bool LoadTable(std::string_view code, Table& out) {
-  // Language codes name files: keep them to letters, digits, '-' and '_'.
-  if (code.empty() || code.size() > 16) return false;
-  for (char c : code)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
-  auto path = Paths::Assets() / "i18n" / (std::string(code) + ".json");
+bool LoadTermFile(const std::filesystem::path& path, Table& out) {
   std::string text;
   if (!detail::ReadWholeFile(path, text)) return false;
   auto json = nlohmann::json::parse(text, nullptr, false);
@@ -55,10 +52,43 @@ bool LoadTable(std::string_view code, Table& out) {
     Log::Error("term table {} is not a JSON object", path.string());
     return false;
   }
-  out.clear();
-  Flatten(json, "", out);
+  Table terms;
+  Flatten(json, "", terms);
+  for (auto& [key, value] : terms)
+    if (!out.emplace(key, std::move(value)).second) Log::Error("term \"{}\" is given twice ({})", key, path.string());
   return true;
 }
+
+// A language is <code>.json plus any <code>/*.json beside it (each screen's captions can live
+// in a file of their own), read in name order.
+bool LoadTable(std::string_view code, Table& out) {
+  // Language codes name files: keep them to letters, digits, '-' and '_'.
+  if (code.empty() || code.size() > 16) return false;
+  for (char c : code)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  const auto dir = Paths::Assets() / "i18n";
+  Table table;
+  if (!LoadTermFile(dir / (std::string(code) + ".json"), table)) return false;
+  std::vector<std::filesystem::path> parts;
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(dir / std::string(code), ec))
+    if (e.path().extension() == ".json") parts.push_back(e.path());
+  std::sort(parts.begin(), parts.end());
+  for (const auto& part : parts)
+    if (!LoadTermFile(part, table)) return false;
+  out = std::move(table);
+  return true;
+}
+
+}  // namespace
+
+Localisation::Terms Localisation::LoadTerms(std::string_view code) {
+  Table table;
+  LoadTable(code, table);
+  return Terms(table.begin(), table.end());
+}
+
+namespace {
 
 std::string_view ParameterName(std::string_view name) {
   if (name.size() >= 2 && name.front() == '{' && name.back() == '}') return name.substr(1, name.size() - 2);
@@ -126,7 +156,7 @@ std::vector<std::string> Localisation::AvailableLanguages() {
   std::vector<std::string> out;
   std::error_code ec;
   for (auto& e : std::filesystem::directory_iterator(Paths::Assets() / "i18n", ec))
-    if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
+    if (e.is_regular_file() && e.path().extension() == ".json") out.push_back(e.path().stem().string());
   std::sort(out.begin(), out.end());
   return out;
 }

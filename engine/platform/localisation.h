@@ -6,8 +6,9 @@
 
 namespace vt {
 
-/// Player-facing text by term key. Term tables are assets/i18n/<lang>.json: a JSON object of
-/// "Term": "text" (nested objects become "Group/Term"). The current language is the device
+/// Player-facing text by term key. Term tables are assets/i18n/<lang>.json plus any
+/// assets/i18n/<lang>/*.json: JSON objects of "Term": "text" (nested objects become
+/// "Group/Term"); a term given twice is an error, logged. The current language is the device
 /// setting "language" (default "en"). Texts may hold named parameters in braces,
 /// "{PLAYER} won!", filled from SetParameter values or from the call's own parameters.
 /// A term missing in the current language falls back to English; missing everywhere it
@@ -25,6 +26,9 @@ class Localisation {
   /// Loads assets/i18n/<code>.json and stores the choice; false (nothing changes) if missing.
   static bool SetLanguage(std::string_view code);
   static const std::string& CurrentLanguage();
+  using Terms = std::map<std::string, std::string, std::less<>>;
+  /// Every term of one language as stored (no fallback, no parameters); empty if missing.
+  static Terms LoadTerms(std::string_view code);
   /// The language codes that have a term table.
   static std::vector<std::string> AvailableLanguages();
 

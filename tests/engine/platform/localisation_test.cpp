@@ -81,6 +81,19 @@ TEST_F(LocalisationTest, TheChosenLanguageIsStoredAndFallsBackToEnglishPerTerm) 
   EXPECT_EQ(Localisation::Get("Play"), "Spielen");
 }
 
+TEST_F(LocalisationTest, ALanguageMaySpreadOverFilesInItsFolderAndATwiceGivenTermIsLogged) {
+  std::filesystem::create_directories(assets / "i18n" / "de");
+  std::ofstream(assets / "i18n" / "de" / "settings.json") << R"({"Settings": {"Title": "Einstellungen"}})";
+  std::ofstream(assets / "i18n" / "de" / "shop.json") << R"({"Play": "Los", "Shop": "Laden"})";
+  LogCapture log;
+  ASSERT_TRUE(Localisation::SetLanguage("de"));
+  EXPECT_EQ(Localisation::Get("Settings/Title"), "Einstellungen");
+  EXPECT_EQ(Localisation::Get("Shop"), "Laden");
+  EXPECT_EQ(Localisation::Get("Play"), "Spielen");  // the main file is read first and keeps it
+  EXPECT_EQ(log.Count("given twice"), 1);
+  EXPECT_EQ(Localisation::AvailableLanguages(), (std::vector<std::string>{"de", "en"}));
+}
+
 TEST_F(LocalisationTest, UnknownOrPathLikeLanguageCodesChangeNothing) {
   ASSERT_TRUE(Localisation::SetLanguage("de"));
   std::ofstream(assets / "evil.json") << R"({"Play": "pwned"})";
@@ -124,8 +137,7 @@ TEST_F(LocalisationTest, WithNothingChosenTheSystemLocalePicksTheLanguage) {
 // every shipped language).
 TEST(LocalisationAssets, EveryTermTheCodeAsksForExists) {
   const auto root = std::filesystem::path(VT_SOURCE_DIR);
-  std::ifstream in(root / "assets" / "i18n" / "en.json");
-  const auto en = nlohmann::json::parse(in);
+  const auto en = Localisation::LoadTerms("en");
   const std::regex asked(R"re(Localisation::Get\(\s*"([^"]+)")re");
   int found = 0;
   for (const char* folder : {"game", "engine", "apps"}) {
@@ -135,7 +147,7 @@ TEST(LocalisationAssets, EveryTermTheCodeAsksForExists) {
       const std::string text((std::istreambuf_iterator<char>(file)), {});
       for (std::sregex_iterator m(text.begin(), text.end(), asked), end; m != end; ++m) {
         ++found;
-        EXPECT_TRUE(en.contains((*m)[1].str())) << e.path() << " asks for \"" << (*m)[1] << "\", which en.json lacks";
+        EXPECT_TRUE(en.contains((*m)[1].str())) << e.path() << " asks for \"" << (*m)[1] << "\", which English lacks";
       }
     }
   }
@@ -143,11 +155,6 @@ TEST(LocalisationAssets, EveryTermTheCodeAsksForExists) {
 }
 
 TEST(LocalisationAssets, EveryLanguageHasEveryEnglishTermWithItsParameters) {
-  auto dir = std::filesystem::path(VT_SOURCE_DIR) / "assets" / "i18n";
-  auto load = [&](const std::string& code) {
-    std::ifstream in(dir / (code + ".json"));
-    return nlohmann::json::parse(in);
-  };
   auto params = [](const std::string& text) {
     std::vector<std::string> out;
     for (size_t i = text.find('{'); i != std::string::npos; i = text.find('{', i + 1))
@@ -155,17 +162,16 @@ TEST(LocalisationAssets, EveryLanguageHasEveryEnglishTermWithItsParameters) {
     std::sort(out.begin(), out.end());
     return out;
   };
-  auto en = load("en");
+  const auto en = Localisation::LoadTerms("en");
   int languages = 0;
-  for (auto& e : std::filesystem::directory_iterator(dir)) {
-    std::string code = e.path().stem().string();
+  for (const auto& code : Localisation::AvailableLanguages()) {
     if (code == "en") continue;
     ++languages;
-    auto other = load(code);
-    for (auto it = en.begin(); it != en.end(); ++it) {
-      if (!it->is_string()) continue;
-      ASSERT_TRUE(other.contains(it.key())) << code << " lacks " << it.key();
-      EXPECT_EQ(params(other[it.key()].get<std::string>()), params(it->get<std::string>())) << code << " " << it.key();
+    const auto other = Localisation::LoadTerms(code);
+    for (const auto& [key, text] : en) {
+      auto it = other.find(key);
+      ASSERT_TRUE(it != other.end()) << code << " lacks " << key;
+      EXPECT_EQ(params(it->second), params(text)) << code << " " << key;
     }
   }
   EXPECT_GE(languages, 1);
