@@ -17,7 +17,11 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <random>
 #include <cstring>
 #include <sstream>
 #include <condition_variable>
@@ -85,23 +89,43 @@ BeastResponse MakeResponse(const HttpResponse& r, unsigned version, bool keepAli
   return res;
 }
 
-void LogAnswer(std::string_view method, std::string_view path, const HttpResponse& r, Clock::time_point start) {
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  Log::Info("backend: {} {} {} {:.2f} ms error={}", method, path, r.status, ms, r.logCode);
+// A client's own X-Request-Id is kept when it is short and plain (it ends up in the log);
+// otherwise the server names the request itself.
+std::string RequestId(const HttpRequest& req) {
+  const std::string_view given = req.Header("X-Request-Id");
+  const bool plain = !given.empty() && given.size() <= 64 &&
+                     std::all_of(given.begin(), given.end(), [](char c) {
+                       return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+                     });
+  if (plain) return std::string(given);
+  static const unsigned long long process = std::random_device{}();
+  static std::atomic<unsigned long long> next{0};
+  char id[40];
+  std::snprintf(id, sizeof id, "%08llx-%llx", process & 0xffffffffULL, next.fetch_add(1) + 1);
+  return id;
 }
 
-// Answers one complete request: the handler, or a 500 when it throws.
+void LogAnswer(std::string_view method, std::string_view path, std::string_view id, std::string_view peer,
+               const HttpResponse& r, Clock::time_point start) {
+  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  Log::Info("backend: {} {} {} {:.2f} ms error={} id={} client={}", method, path, r.status, ms, r.logCode, id, peer);
+}
+
+// Answers one complete request: the handler, or a 500 when it throws. The answer carries the
+// request's id, so a player's report and the server's log line can be matched.
 HttpResponse Answer(const BeastRequest& req, std::string peer, const HttpHandler& handler, Clock::time_point start) {
   BeastRequestView view(req);
   view.peer = std::move(peer);
+  const std::string id = RequestId(view);
   HttpResponse res;
   try {
     handler(view, res);
   } catch (const std::exception& e) {
-    Log::Error("backend: {} failed: {}", view.path, e.what());
+    Log::Error("backend: {} failed (id={}): {}", view.path, id, e.what());
     res = HttpResponse{500, R"({"error":5,"message":"the server could not complete the request"})"};
   }
-  LogAnswer(view.method, view.path, res, start);
+  res.headers.emplace_back("X-Request-Id", id);
+  LogAnswer(view.method, view.path, id, view.peer, res, start);
   return res;
 }
 
@@ -253,12 +277,17 @@ class HttpServer::Impl::Connection final : public HttpServer::Impl::ConnectionBa
     if (status == 0) return Close();
     HttpResponse res = ErrorAnswer(status, server_->errorBody);
     std::string_view method = "-", path;
+    std::string id;
     if (parser_ && parser_->is_header_done()) {
       BeastRequestView view(parser_->get());
       method = view.method;
       path = view.path;
+      id = RequestId(view);
+    } else {
+      id = RequestId(BeastRequestView(BeastRequest{}));
     }
-    LogAnswer(method, path, res, started_);
+    res.headers.emplace_back("X-Request-Id", id);
+    LogAnswer(method, path, id, peer_, res, started_);
     Write(MakeResponse(res, 11, false));
   }
 

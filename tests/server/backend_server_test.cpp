@@ -311,6 +311,33 @@ TEST_P(BackendTest, LogsOneLinePerRequestWithoutTokensOrSaves) {
   }
 }
 
+// Each answer names its request, and the log line says the same id and who asked, so a
+// player's report can be matched to the server's line.
+TEST_P(BackendTest, EveryAnswerCarriesARequestIdThatItsLogLineNames) {
+  StartServer();
+  LogCapture log;
+  auto given = PostRaw("challenge", "{}", {{"X-Request-Id", "report-42.a_b"}});
+  auto hostile = PostRaw("challenge", "{}", {{"X-Request-Id", "bad id\x1b[2J"}});
+  auto tooLong = PostRaw("challenge", "{}", {{"X-Request-Id", std::string(65, 'a')}});
+  auto plain1 = PostRaw("challenge", "{}");
+  auto plain2 = PostRaw("challenge", "{}");
+  server_->Stop();
+  auto idOf = [](const Answer& a) {
+    auto it = a.headers.find("X-Request-Id");
+    return it == a.headers.end() ? std::string() : it->second;
+  };
+  EXPECT_EQ(idOf(given), "report-42.a_b");
+  for (const Answer* a : {&hostile, &tooLong, &plain1, &plain2}) {
+    const std::string id = idOf(*a);
+    ASSERT_FALSE(id.empty());
+    EXPECT_NE(id.find('-'), std::string::npos) << id;  // the server's own form
+    EXPECT_EQ(log.Count("id=" + id + " client=127.0.0.1"), 1) << id;
+  }
+  EXPECT_NE(idOf(plain1), idOf(plain2));
+  EXPECT_EQ(log.Count("id=report-42.a_b client=127.0.0.1"), 1);
+  EXPECT_EQ(log.Count("bad id"), 0);
+}
+
 }  // namespace
 }  // namespace vt::testing
 

@@ -51,6 +51,7 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
   struct Answer {
     int status = 0;
     nlohmann::json body;
+    httplib::Headers headers;
     int Error() const { return body.is_object() ? body.value("error", -1) : -1; }
   };
 
@@ -62,6 +63,7 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
     Answer a;
     if (!res) return a;
     a.status = res->status;
+    a.headers = res->headers;
     a.body = nlohmann::json::parse(res->body, nullptr, false);
     return a;
   }
