@@ -1,5 +1,7 @@
 #include "server/validation.h"
 
+#include "engine/core/base64.h"
+
 #include <algorithm>
 
 namespace vt::server {
@@ -110,17 +112,7 @@ bool IsPrintableToken(std::string_view text, size_t maxLength) {
          std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; });
 }
 
-bool IsBase64(std::string_view t) {
-  if (t.size() % 4 != 0) return false;
-  size_t pad = 0;
-  while (pad < 2 && pad < t.size() && t[t.size() - 1 - pad] == '=') ++pad;
-  for (size_t i = 0; i + pad < t.size(); ++i) {
-    char c = t[i];
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-    if (!ok) return false;
-  }
-  return true;
-}
+bool IsBase64(std::string_view t) { return Base64::IsWellFormed(t); }
 
 bool IsKnownCountryCode(std::string_view code) {
   if (code.empty()) return true;

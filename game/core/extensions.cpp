@@ -1,5 +1,7 @@
 #include "game/core/extensions.h"
 
+#include "engine/core/base64.h"
+
 #include <clocale>
 #include <cmath>
 #include <cwctype>
@@ -7,69 +9,9 @@
 
 namespace vt::Extensions {
 
-namespace {
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+std::string ToBase64(std::string_view text) { return Base64::Encode(text); }
 
-int DecodeChar(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-}  // namespace
-
-std::string ToBase64(std::string_view text) {
-  std::string out;
-  out.reserve((text.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < text.size(); i += 3) {
-    unsigned v = (static_cast<unsigned char>(text[i]) << 16) | (static_cast<unsigned char>(text[i + 1]) << 8) |
-                 static_cast<unsigned char>(text[i + 2]);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
-  }
-  size_t rest = text.size() - i;
-  if (rest > 0) {
-    unsigned v = static_cast<unsigned char>(text[i]) << 16;
-    if (rest == 2) v |= static_cast<unsigned char>(text[i + 1]) << 8;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-std::optional<std::string> FromBase64(std::string_view base64) {
-  if (base64.size() % 4 != 0) return std::nullopt;
-  std::string out;
-  out.reserve(base64.size() / 4 * 3);
-  for (size_t i = 0; i < base64.size(); i += 4) {
-    int pad = 0;
-    unsigned v = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      char c = base64[i + k];
-      int d;
-      if (c == '=' && i + 4 == base64.size() && k >= 2) {
-        ++pad;
-        d = 0;
-      } else {
-        if (pad > 0) return std::nullopt;  // data after padding
-        d = DecodeChar(c);
-        if (d < 0) return std::nullopt;
-      }
-      v = (v << 6) | static_cast<unsigned>(d);
-    }
-    out += static_cast<char>((v >> 16) & 255);
-    if (pad < 2) out += static_cast<char>((v >> 8) & 255);
-    if (pad < 1) out += static_cast<char>(v & 255);
-  }
-  return out;
-}
+std::optional<std::string> FromBase64(std::string_view base64) { return Base64::Decode(base64); }
 
 }  // namespace vt::Extensions
 

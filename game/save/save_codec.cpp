@@ -1,5 +1,7 @@
 #include "game/save/save_codec.h"
 
+#include "engine/core/base64.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -201,22 +203,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-struct Base64Table {
-  int8_t index[256];
-  constexpr Base64Table() : index{} {
-    for (int c = 0; c < 256; ++c) index[c] = -1;
-    for (int c = 0; c < 26; ++c) {
-      index['A' + c] = static_cast<int8_t>(c);
-      index['a' + c] = static_cast<int8_t>(26 + c);
-    }
-    for (int c = 0; c < 10; ++c) index['0' + c] = static_cast<int8_t>(52 + c);
-    index[static_cast<unsigned char>('+')] = 62;
-    index[static_cast<unsigned char>('/')] = 63;
-  }
-};
-constexpr Base64Table kBase64;
-
-int Base64Index(char c) { return kBase64.index[static_cast<unsigned char>(c)]; }
 }  // namespace
 
 std::string ToJson(const SaveStore& store) {
@@ -256,61 +242,19 @@ std::string Scramble(std::string_view utf8, const ScramblingKeys& keys) {
   return Utf16ToUtf8(units);
 }
 
-std::string Base64Encode(std::string_view bytes) {
-  static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out((bytes.size() + 2) / 3 * 4, '=');
-  char* o = out.data();
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t v = p[i] << 16 | p[i + 1] << 8 | p[i + 2];
-    *o++ = kAlphabet[v >> 18];
-    *o++ = kAlphabet[(v >> 12) & 63];
-    *o++ = kAlphabet[(v >> 6) & 63];
-    *o++ = kAlphabet[v & 63];
-  }
-  if (i < bytes.size()) {
-    uint32_t v = p[i] << 16;
-    if (i + 1 < bytes.size()) v |= p[i + 1] << 8;
-    *o++ = kAlphabet[v >> 18];
-    *o++ = kAlphabet[(v >> 12) & 63];
-    if (i + 1 < bytes.size()) *o++ = kAlphabet[(v >> 6) & 63];
-  }
-  return out;
-}
+std::string Base64Encode(std::string_view bytes) { return Base64::Encode(bytes); }
 
+// The shape only (up to three '='), so a damaged Base64 file is still told from raw text.
 bool LooksLikeBase64(std::string_view text) {
+  constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   text = Trim(text);
   if (text.size() % 4 != 0) return false;
   size_t pad = 0;
   while (pad < text.size() && text[text.size() - 1 - pad] == '=') ++pad;
-  if (pad > 3) return false;
-  for (size_t i = 0; i + pad < text.size(); ++i)
-    if (Base64Index(text[i]) < 0) return false;
-  return true;
+  return pad <= 3 && text.substr(0, text.size() - pad).find_first_not_of(kAlphabet) == std::string_view::npos;
 }
 
-std::optional<std::string> Base64Decode(std::string_view text) {
-  text = Trim(text);
-  if (!LooksLikeBase64(text)) return std::nullopt;
-  size_t pad = 0;
-  while (pad < text.size() && text[text.size() - 1 - pad] == '=') ++pad;
-  if (pad > 2) return std::nullopt;  // the shape allows three, no real encoder writes them
-  std::string out(text.size() / 4 * 3, '\0');
-  char* o = out.data();
-  uint32_t acc = 0;
-  int bits = 0;
-  for (size_t i = 0; i + pad < text.size(); ++i) {
-    acc = (acc << 6) | static_cast<uint32_t>(Base64Index(text[i]));
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      *o++ = static_cast<char>((acc >> bits) & 0xFF);
-    }
-  }
-  out.resize(static_cast<size_t>(o - out.data()));
-  return out;
-}
+std::optional<std::string> Base64Decode(std::string_view text) { return Base64::Decode(Trim(text)); }
 
 std::string EncodeFile(const SaveStore& store, const ScramblingKeys& keys) {
   return Base64Encode(Scramble(ToJson(store), keys));
