@@ -11,7 +11,7 @@ game=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   nlohmann-json3-dev libcpp-httplib-dev libboost-dev libssl-dev
   libsqlite3-dev libsqlitecpp-dev libpqxx-dev
-  libspdlog-dev libfmt-dev libcli11-dev libstb-dev libbackward-cpp-dev
+  libspdlog-dev libfmt-dev libcli11-dev libstb-dev libbackward-cpp-dev libutfcpp-dev
 )
 testing=(
   postgresql  # the backend's tests run against a throw-away PostgreSQL cluster

@@ -2,27 +2,12 @@
 
 #include "engine/core/base64.h"
 
+#include <utf8.h>
+
 #include <algorithm>
 
 namespace vt::server {
 namespace {
-
-// Decodes one UTF-8 sequence; false for malformed, overlong or surrogate encodings.
-bool NextCodePoint(std::string_view s, size_t& i, char32_t& cp) {
-  auto b = static_cast<unsigned char>(s[i]);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) return false;
-  cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  for (int k = 1; k < len; ++k) {
-    auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c >> 6) != 2) return false;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  i += len;
-  return true;
-}
 
 // Letters and decimal digits outside ASCII. Without a full Unicode table we refuse the blocks
 // that hold punctuation, symbols, spaces, controls, marks and private use, and accept the rest.
@@ -91,11 +76,12 @@ bool IsAsciiIdChar(char c) {
 }  // namespace
 
 bool IsValidDisplayName(std::string_view s, int minLength, int maxLength) {
+  // Malformed, overlong and surrogate encodings are refused whole.
+  if (!utf8::is_valid(s.begin(), s.end())) return false;
   int count = 0;
   bool visible = false;
-  for (size_t i = 0; i < s.size();) {
-    char32_t cp = 0;
-    if (!NextCodePoint(s, i, cp)) return false;
+  for (auto it = s.begin(); it != s.end();) {
+    const char32_t cp = utf8::unchecked::next(it);
     bool ok = cp < 0x80 ? IsAsciiIdChar(static_cast<char>(cp)) : IsNonAsciiLetterOrDigit(cp);
     if (!ok || ++count > maxLength) return false;
     visible = visible || !IsCombiningMark(cp);

@@ -2,6 +2,8 @@
 
 #include "engine/core/base64.h"
 
+#include <utf8.h>
+
 #include <clocale>
 #include <cmath>
 #include <cwctype>
@@ -27,20 +29,6 @@ double GetPercentage(double numerator, double denominator, int decimals) {
 }
 
 namespace {
-
-// Decodes one UTF-8 code point; returns the byte length, 0 for an invalid sequence.
-size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || i + len > s.size()) return 0;
-  cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (size_t k = 1; k < len; ++k) {
-    unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc >> 6) != 0x2) return 0;
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  return len;
-}
 
 // The general category of a code point, as far as the C library's Unicode tables tell it.
 unsigned CategoryOf(char32_t cp) {
@@ -69,16 +57,17 @@ unsigned CategoryOf(char32_t cp) {
 std::string SanitizeInput(std::string_view text, std::string_view allowed, unsigned categories) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    char32_t cp = 0;
-    size_t len = DecodeUtf8(text, i, cp);
-    if (len == 0) {
-      ++i;
-      continue;
+  // Valid stretches are read a code point at a time; each byte that starts no valid sequence
+  // (malformed, overlong, a surrogate) is dropped on its own.
+  for (auto it = text.begin(); it != text.end();) {
+    const auto bad = utf8::find_invalid(it, text.end());
+    while (it != bad) {
+      const auto start = it;
+      const char32_t cp = utf8::unchecked::next(it);
+      const std::string_view bytes(&*start, static_cast<size_t>(it - start));
+      if ((CategoryOf(cp) & categories) != 0 || allowed.find(bytes) != std::string_view::npos) out += bytes;
     }
-    std::string_view bytes = text.substr(i, len);
-    i += len;
-    if ((CategoryOf(cp) & categories) != 0 || allowed.find(bytes) != std::string_view::npos) out += bytes;
+    if (it != text.end()) ++it;
   }
   return out;
 }

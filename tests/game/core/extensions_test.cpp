@@ -95,6 +95,10 @@ TEST(Utilities, SanitizeKeepsLettersDigitsAndTheAllowedMarks) {
   EXPECT_EQ(Utilities::SanitizeInput("a b", "", Utilities::LowercaseLetter), "ab");
   EXPECT_EQ(Utilities::SanitizeInput("戦車 1"), "戦車1");
   EXPECT_EQ(Utilities::SanitizeInput(std::string("ok\xff\xfe", 4)), "ok");
+  // Overlong, surrogate and cut-off encodings are dropped, not decoded into letters.
+  EXPECT_EQ(Utilities::SanitizeInput("a\xc1\x81" "b"), "ab");          // overlong 'A'
+  EXPECT_EQ(Utilities::SanitizeInput("a\xed\xa0\x80" "b"), "ab");      // a lone surrogate
+  EXPECT_EQ(Utilities::SanitizeInput("\xc3\xa4\xc3"), "\xc3\xa4");  // ä, then half of another
 }
 
 TEST(Utilities, RandomBoolIsAFairCoin) {
