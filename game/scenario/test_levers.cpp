@@ -6,6 +6,7 @@
 #include "game/combat/bullet_system.h"
 #include "game/enemies/enemy_director.h"
 #include "game/match/tank_game.h"
+#include "game/save/player_data_manager.h"
 #include "game/scenario/scenario.h"
 #include "game/vehicles/tank_container.h"
 #include "game/vehicles/vehicle.h"
@@ -71,5 +72,14 @@ bool AcceptRevive(TankGame& match) {
   s.reviveUsed = true;
   return true;
 }
+
+void GiveCurrency(CurrencyType currency, int amount) {
+  if (currency == CurrencyType::Coins) PlayerDataManager::AddCoins(amount);
+  else PlayerDataManager::AddGems(amount);
+}
+
+void GiveTankCards(const Tank& tank, int count) { PlayerDataManager::AddTankCards(tank, count, false); }
+
+void GiveBoosterCards(std::string_view boosterId, int count) { PlayerDataManager::AddBoosterCards(boosterId, count); }
 
 }  // namespace vt::TestLever

@@ -1,6 +1,11 @@
 #pragma once
+#include <string_view>
+
+#include "game/core/enums.h"
 
 namespace vt {
+
+struct Tank;
 
 class Scenario;
 class TankGame;
@@ -31,6 +36,13 @@ float FillPlayerHealth(TankGame& match);
 /// Answers the revive offer of the player's death with yes, as the HUD's revive button does
 /// (one per match); false when the match has already had its offer.
 bool AcceptRevive(TankGame& match);
+
+/// The player's save holds `amount` more of a currency (what matches and chests would have paid).
+void GiveCurrency(CurrencyType currency, int amount);
+/// The player's save holds `count` more cards of the tank (what chests would have dealt).
+void GiveTankCards(const Tank& tank, int count);
+/// The player's save holds `count` more cards of the booster.
+void GiveBoosterCards(std::string_view boosterId, int count);
 
 }  // namespace TestLever
 

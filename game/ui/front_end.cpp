@@ -23,9 +23,11 @@
 #include "game/results/game_end_menu.h"
 #include "engine/ui/image.h"
 #include "game/ui/animated_currency_controller.h"
+#include "game/ui/booster_popup.h"
 #include "game/ui/classic_mode_menu.h"
 #include "game/ui/count_text.h"
 #include "game/ui/game_menu.h"
+#include "game/ui/garage_menu.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/menu_controller.h"
 #include "game/ui/notice_popup.h"
@@ -113,10 +115,16 @@ void BuildMenu(Scene& scene) {
   MenuSettings classic;
   classic.useBg = classic.showTopCurrencies = classic.showTopExitButton = classic.showTopBackground = true;
   AddMenu<ClassicModeMenu>(container, "classic_menu", classic);
+  MenuSettings garage;
+  garage.showTopCurrencies = garage.showTopCurrencyButtons = garage.showTopExitButton = garage.showTopBackground = true;
+  garage.hidePrev = true;
+  AddMenu<GarageMenu>(container, "garage", garage);
+  GarageMenu::openBoosterPopup = [] { MenuController::ShowMenu<BoosterPopup>(); };
   AddMenu<GameMenu>(container, "game_menu", MenuSettings{});
   MenuSettings popup;
   popup.useDimmer = true;
   AddMenu<PauseMenu>(container, "pause_menu", popup);
+  AddMenu<BoosterPopup>(container, "booster_popup", popup);
   AddMenu<NoticePopup>(container, "notice_popup", popup);
   BindTopBar(Layout::Build("top_bar", root), *controller);
   BindFlyingCurrency(Layout::Build("flying_currency", root));
@@ -145,7 +153,11 @@ void FrontEnd::ShowMainMenu(bool visible) {
   }
 }
 
-void FrontEnd::ShowGarage(bool) {}
+void FrontEnd::ShowGarage(bool visible) {
+  if (!MenuController::instance) return;
+  if (visible) MenuController::ShowMenu<GarageMenu>();
+  else MenuController::HideMenu<GarageMenu>();
+}
 
 void FrontEnd::ShowGameMenu(bool visible) {
   if (!MenuController::instance) return;
@@ -182,7 +194,8 @@ bool FrontEnd::ShowResults(int highscore, int oldXp, int score, int coins, bool 
 
 bool FrontEnd::IsMainMenuOrGarageVisible() {
   const MainMenu* main = MenuController::GetMenu<MainMenu>();
-  return main && main->GetNode()->ActiveInHierarchy();
+  const GarageMenu* garage = MenuController::GetMenu<GarageMenu>();
+  return (main && main->GetNode()->ActiveInHierarchy()) || (garage && garage->GetNode()->ActiveInHierarchy());
 }
 
 void FrontEnd::OpenOutOfCurrencyPopup(CurrencyType currency) {

@@ -47,8 +47,8 @@ void MainMenu::Bind(const Layout& layout) {
 
 void MainMenu::StartMatch() {
   if (LoadingPasses::Get().IsLoading()) return;
-  TankGame::running = true;
-  LoadingPasses::Get().ReloadGame([] { TankGame::running = true; });
+  // Every way into a match goes through the garage, where the tank is chosen and Play starts it.
+  MatchShell::Get().ShowGarage(true);
 }
 
 void MainMenu::OnEnable() {

@@ -30,8 +30,7 @@ class MainMenu : public Menu<MainMenu> {
   void OnEnable() override;
   void OnDisable() override;
 
-  /// Starts a match of the selected mode through the loading pass (the garage, when it
-  /// exists, comes in between).
+  /// Opens the garage for the selected mode; its Play starts the match.
   static void StartMatch();
 };
 

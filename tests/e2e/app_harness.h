@@ -123,6 +123,14 @@ class AppHarness {
     return true;
   }
 
+  /// Every play path of the menus ends in the garage: waits for it and presses its Play, as a
+  /// player would with the tank it shows.
+  bool PlayFromGarage() {
+    if (!StepUntil([&] { return IsActive("Garage Menu") && IsActive("Garage Play Button"); }, 60 * 2)) return false;
+    Step();
+    return ClickButton("Garage Play Button");
+  }
+
   bool OverlayShown() const { return IsActive("Overlay"); }
   float OverlayAlpha() const {
     Node* n = Find("Overlay");

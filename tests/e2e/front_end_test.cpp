@@ -47,6 +47,7 @@ TEST(FrontEnd, TheAdventureButtonPlaysAndPauseLeadsBackToTheMainMenu) {
   ASSERT_TRUE(h.IsActive("Main Menu"));
   EXPECT_TRUE(h.IsActive("Top Bar"));
   ASSERT_TRUE(h.ClickButton("Play Button"));
+  ASSERT_TRUE(h.PlayFromGarage());
   ASSERT_TRUE(h.StepUntilPlaying());
   ASSERT_TRUE(Settled(h));
   EXPECT_EQ(ShellPlayerData::Get().SelectedGameMode(), GameMode::Adventure);
@@ -163,6 +164,7 @@ TEST(FrontEnd, ClassicLevelsUnlockForCoinsAndRefuseWhenShort) {
     EXPECT_FALSE(h.Find("Level3")->Find("Unlock")->ActiveSelf());
     // And now it plays: a classic match of that level.
     ASSERT_TRUE(h.ClickButton("Level3"));
+    ASSERT_TRUE(h.PlayFromGarage());
     ASSERT_TRUE(h.StepUntilPlaying());
     EXPECT_EQ(ShellPlayerData::Get().SelectedGameMode(), GameMode::Classic);
     EXPECT_EQ(ShellPlayerData::Get().GetSelectedLevel(GameMode::Classic), level);
@@ -179,6 +181,7 @@ TEST(FrontEnd, TheBossRushEntryStartsABossRush) {
   ASSERT_TRUE(h.IsActive("Classic Mode Menu"));
   EXPECT_TRUE(h.Find("Boss Rush Button")->Find("Free")->ActiveSelf());
   ASSERT_TRUE(h.ClickButton("Boss Rush Button"));
+  ASSERT_TRUE(h.PlayFromGarage());
   ASSERT_TRUE(h.StepUntilPlaying());
   EXPECT_EQ(ShellPlayerData::Get().SelectedGameMode(), GameMode::BossRush);
 }
@@ -187,6 +190,7 @@ TEST(FrontEnd, TheHudShowsTheMatchsScoreAndCoins) {
   AppHarness h(std::make_shared<SessionPlayerData>(true));
   ASSERT_TRUE(Settled(h));
   ASSERT_TRUE(h.ClickButton("Play Button"));
+  ASSERT_TRUE(h.PlayFromGarage());
   ASSERT_TRUE(h.StepUntilPlaying());
   test::ScriptedThumbs thumbs(h);
   const bool scored = h.StepUntil([&] {
@@ -226,6 +230,7 @@ TEST(FrontEndScreenshots, MainClassicHudPauseAndNotice) {
   Input::InjectKey(Key::Escape, false);
   h.Step();
   ASSERT_TRUE(h.ClickButton("Play Button"));
+  ASSERT_TRUE(h.PlayFromGarage());
   ASSERT_TRUE(h.StepUntilPlaying());
   ASSERT_TRUE(h.StepUntil([&] { return !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 60 * 20));
   test::ScriptedThumbs thumbs(h);

@@ -97,6 +97,7 @@ TEST(Startup, PlayButtonStartsAnAdventureMatchFromTheMenu) {
   AppHarness h(Returning());
   ASSERT_TRUE(h.StepUntil([&] { return !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 600));
   ASSERT_TRUE(h.ClickButton("Play Button"));
+  ASSERT_TRUE(h.PlayFromGarage());
   ASSERT_TRUE(h.StepUntilPlaying());
   EXPECT_EQ(LoadingScreen::PassCount(), 2);
   EXPECT_FALSE(h.IsActive("Main Menu"));
