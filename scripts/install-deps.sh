@@ -12,6 +12,7 @@ game=(
   nlohmann-json3-dev libcpp-httplib-dev libboost-dev libssl-dev
   libsqlite3-dev libsqlitecpp-dev libpqxx-dev
   libspdlog-dev libfmt-dev libcli11-dev libstb-dev libbackward-cpp-dev libutfcpp-dev
+  libfontconfig-dev fonts-wqy-microhei  # fonts found through fontconfig; a CJK fallback for names DejaVu cannot draw
 )
 testing=(
   postgresql  # the backend's tests run against a throw-away PostgreSQL cluster

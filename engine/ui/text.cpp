@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,35 @@ struct Piece {
   const Span* span;
   std::string text;
   int x, width, line;
+  TTF_Font* font;  // the main font, or the fallback that has this piece's characters
 };
+
+struct Run {
+  TTF_Font* font;
+  std::string text;
+};
+
+// Cuts a word into runs that one font draws each: the main font where it has the glyphs, the
+// system's fallback for the characters it lacks.
+void SplitByFont(const std::string& word, bool bold, int px, TTF_Font* main, std::vector<Run>& runs) {
+  runs.clear();
+  if (!utf8::is_valid(word.begin(), word.end())) {
+    runs.push_back({main, word});
+    return;
+  }
+  for (auto it = word.begin(); it != word.end();) {
+    const auto start = it;
+    TTF_Font* font = FontLibrary::ForCodePoint(bold, px, utf8::unchecked::next(it));
+    if (runs.empty() || runs.back().font != font) runs.push_back({font, {}});
+    runs.back().text.append(start, it);
+  }
+}
+
+int Width(TTF_Font* font, const std::string& text) {
+  int w = 0, h = 0;
+  TTF_SizeUTF8(font, text.c_str(), &w, &h);
+  return w;
+}
 
 // Lays the spans out in lines of at most `wrapWidth` pixels (0: no wrapping); returns the
 // widest line.
@@ -103,6 +132,7 @@ int LayoutPieces(const std::vector<Span>& spans, int px, int wrapWidth, std::vec
   pieces.clear();
   lineWidths.assign(1, 0);
   int line = 0, x = 0;
+  std::vector<Run> runs;
   for (const Span& sp : spans) {
     TTF_Font* f = FontLibrary::Get(sp.bold, px);
     if (!f) continue;
@@ -118,22 +148,23 @@ int LayoutPieces(const std::vector<Span>& spans, int px, int wrapWidth, std::vec
       // A word with the spaces after it.
       size_t j = i;
       while (j < sp.text.size() && sp.text[j] != ' ' && sp.text[j] != '\n') ++j;
+      const size_t wordEnd = j;
       while (j < sp.text.size() && sp.text[j] == ' ') ++j;
-      std::string word = sp.text.substr(i, j - i);
-      int w = 0, h = 0;
-      TTF_SizeUTF8(f, word.c_str(), &w, &h);
-      std::string trimmed = word;
-      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-      int tw = w;
-      if (trimmed.size() != word.size()) TTF_SizeUTF8(f, trimmed.c_str(), &tw, &h);
+      SplitByFont(sp.text.substr(i, j - i), sp.bold, px, f, runs);
+      int w = 0;
+      for (const Run& r : runs) w += Width(r.font, r.text);
+      const int tw = w - Width(f, std::string(j - wordEnd, ' '));  // the trailing spaces are ASCII: main font
       if (wrapWidth > 0 && x > 0 && x + tw > wrapWidth) {
         ++line;
         x = 0;
         lineWidths.push_back(0);
       }
-      pieces.push_back({&sp, word, x, w, line});
       lineWidths[static_cast<size_t>(line)] = std::max(lineWidths[static_cast<size_t>(line)], x + tw);
-      x += w;
+      for (Run& r : runs) {
+        const int rw = Width(r.font, r.text);
+        pieces.push_back({&sp, std::move(r.text), x, rw, line, r.font});
+        x += rw;
+      }
       i = j;
     }
   }
@@ -216,13 +247,12 @@ void Text::DrawUI(RenderContext& ctx, const UIDrawState& state) {
       const Color pc = p.span->colored ? p.span->color : Color{c.r, c.g, c.b, 1};
       const SDL_Color col{static_cast<Uint8>(Mathf::Clamp01(pc.r) * 255), static_cast<Uint8>(Mathf::Clamp01(pc.g) * 255),
                           static_cast<Uint8>(Mathf::Clamp01(pc.b) * 255), static_cast<Uint8>(Mathf::Clamp01(pc.a) * 255)};
-      TTF_Font* pf = FontLibrary::Get(p.span->bold, px);
-      if (!pf) continue;
-      SDL_Surface* g = TTF_RenderUTF8_Blended(pf, p.text.c_str(), col);
+      SDL_Surface* g = TTF_RenderUTF8_Blended(p.font, p.text.c_str(), col);
       if (!g) continue;
       const int lw = lines[static_cast<size_t>(p.line)];
       const int shift = ha == 0 ? 0 : ha == 1 ? (tw - lw) / 2 : tw - lw;
-      SDL_Rect dst{p.x + shift, p.line * skip, g->w, g->h};
+      const int baseline = TTF_FontAscent(f) - TTF_FontAscent(p.font);  // a fallback font sits on the same line
+      SDL_Rect dst{p.x + shift, p.line * skip + baseline, g->w, g->h};
       SDL_SetSurfaceBlendMode(g, SDL_BLENDMODE_NONE);
       SDL_BlitSurface(g, nullptr, surf, &dst);
       SDL_FreeSurface(g);
