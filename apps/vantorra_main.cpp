@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   options.backend = vt::RenderBackend::Window;
   options.pumpEvents = true;
   options.audioDevice = true;
+  options.askFirstStartQuestions = true;
   options.dataDir = dataDir;
   options.language = lang;
   options.backendUrl = backend;  // empty: the configured backend, else an embedded one

@@ -48,8 +48,12 @@ bool AudioMixer::GetFloat(std::string_view parameter, float& db) const {
   return false;
 }
 
+void AudioMixer::SetPlayerVolume(GroupId id, float volume) {
+  groups_[id].playerVolume = volume < 0 ? 0.f : (volume > 1 ? 1.f : volume);
+}
+
 float AudioMixer::GroupGain(const AudioMixerGroup* group) const {
-  return group ? DbToLinear(group->volumeDb + group->duckDb) : 1.f;
+  return group ? DbToLinear(group->volumeDb + group->duckDb) * group->playerVolume : 1.f;
 }
 
 void AudioMixer::ResetParameters() {

@@ -11,6 +11,8 @@ struct AudioMixerGroup {
   /// The exposed parameter that sets this group's level in dB ("" for none).
   std::string volumeParameter;
   float volumeDb = 0;
+  /// The player's own level for the group (0…1, a setting), apart from the game's fades.
+  float playerVolume = 1;
   /// Sounds of the world (effects, engines): panned and attenuated by where they are on
   /// screen. The others (music, menus) stay centred.
   bool placed = false;
@@ -36,7 +38,10 @@ class AudioMixer {
   bool SetFloat(std::string_view parameter, float db);
   /// Reads an exposed parameter; false for an unknown name.
   bool GetFloat(std::string_view parameter, float& db) const;
-  /// The linear gain of a group, its ducking included (null: no group, gain 1).
+  /// The player's level of a group, 0…1 (clamped).
+  void SetPlayerVolume(GroupId id, float volume);
+  /// The linear gain of a group, its ducking and the player's level included (null: no
+  /// group, gain 1).
   float GroupGain(const AudioMixerGroup* group) const;
   void ResetParameters();
   /// Lowers a group by `db` at once (a deeper duck wins), holds it for `holdSeconds`, then lets it

@@ -116,6 +116,20 @@ bool Input::LoadBindings(const std::string& jsonText) {
 
 bool Input::BackKeyDown() { return GetKeyDown(Key::Escape) || GetKeyDown(Key::AndroidBack); }
 
+Key Input::FirstKeyDown() {
+  if (!gAnyDown) return Key::None;
+  for (int i = 1; i < kKeyCount; ++i)
+    if (gDown[static_cast<size_t>(i)]) return static_cast<Key>(i);
+  return Key::None;
+}
+
+void Input::SetTextInputActive(bool active) { textInputActive_ = active; }
+
+void Input::InjectText(std::string_view utf8) {
+  Queued q{false, Key::None, false, 0, {}, std::string(utf8)};
+  queue_.push_back(std::move(q));
+}
+
 const Pointer* Input::FindPointer(int id) {
   for (auto& p : pointers_)
     if (p.id == id) return &p;
@@ -128,9 +142,9 @@ Vec2 Input::MousePosition() {
   return p ? p->position : Vec2{};
 }
 
-void Input::InjectKey(Key key, bool pressed) { queue_.push_back({true, key, pressed, 0, {}}); }
+void Input::InjectKey(Key key, bool pressed) { queue_.push_back({true, key, pressed, 0, {}, {}}); }
 void Input::InjectPointer(int id, Vec2 screenPosition, bool pressed) {
-  queue_.push_back({false, Key::None, pressed, id, screenPosition});
+  queue_.push_back({false, Key::None, pressed, id, screenPosition, {}});
 }
 void Input::InjectTap(Vec2 screenPosition, int id) {
   InjectPointer(id, screenPosition, true);
@@ -147,6 +161,10 @@ Pointer& Input::PointerFor(int id) {
 }
 
 void Input::Apply(const Queued& q) {
+  if (!q.text.empty()) {
+    text_ += q.text;
+    return;
+  }
   if (q.isKey) {
     const size_t i = static_cast<size_t>(Index(q.key));
     if (q.pressed && !gHeld[i]) {
@@ -186,6 +204,7 @@ void Input::BeginFrame() {
   gUp.fill(0);
   gAnyDown = false;
   events_.clear();
+  text_.clear();
   // Fingers that lifted last frame are gone; the mouse stays, hovering.
   pointers_.erase(std::remove_if(pointers_.begin(), pointers_.end(),
                                  [](const Pointer& p) { return p.up && !p.pressed && p.id != kMouseId; }),
@@ -210,6 +229,8 @@ void Input::Reset() {
   events_.clear();
   queue_.clear();
   mousePressed_ = false;
+  text_.clear();
+  textInputActive_ = false;
 }
 
 }  // namespace vt

@@ -54,6 +54,14 @@ class Input {
 
   /// The device back key went down this frame (Escape or the Android back key).
   static bool BackKeyDown();
+  /// The first key (lowest code) that went down this frame, or Key::None.
+  static Key FirstKeyDown();
+
+  /// Text typed this frame (UTF-8, as the keyboard layout and input method produced it).
+  static const std::string& TextTyped() { return text_; }
+  /// Whether a text field takes typing now (SDL then sends text events).
+  static bool TextInputActive() { return textInputActive_; }
+  static void SetTextInputActive(bool active);
 
   static int PointerCount() { return static_cast<int>(pointers_.size()); }
   static const Pointer& GetPointer(int index) { return pointers_[static_cast<size_t>(index)]; }
@@ -69,6 +77,8 @@ class Input {
   static void InjectPointer(int id, Vec2 screenPosition, bool pressed);
   /// A press and release at one point in the same frame.
   static void InjectTap(Vec2 screenPosition, int id = kMouseId);
+  /// Typed text, as a keyboard's text event brings it.
+  static void InjectText(std::string_view utf8);
 
   /// Starts a frame: clears this frame's edges, then applies the queued events.
   static void BeginFrame();
@@ -82,6 +92,7 @@ class Input {
     bool pressed;
     int id;
     Vec2 position;
+    std::string text;  // typed text when neither a key nor a pointer
   };
   static void Apply(const Queued& q);
   static Pointer& PointerFor(int id);
@@ -90,6 +101,8 @@ class Input {
   static inline std::vector<Queued> queue_;
   static inline std::vector<Queued> applying_;
   static inline bool mousePressed_ = false;
+  static inline std::string text_;
+  static inline bool textInputActive_ = false;
 };
 
 

@@ -36,6 +36,11 @@ Vec2 FromWindow(Uint32 windowId, float x, float y) {
 }  // namespace
 
 void InputSystem::Pump() {
+  // SDL sends text events only while asked to (an input method may show its own window).
+  if (Input::TextInputActive() != (SDL_IsTextInputActive() == SDL_TRUE)) {
+    if (Input::TextInputActive()) SDL_StartTextInput();
+    else SDL_StopTextInput();
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -67,6 +72,9 @@ void InputSystem::Pump() {
         if (e.key.keysym.scancode < kKeyCount) Input::InjectKey(static_cast<Key>(e.key.keysym.scancode), down);
         break;
       }
+      case SDL_TEXTINPUT:
+        if (Input::TextInputActive()) Input::InjectText(e.text.text);
+        break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

@@ -188,6 +188,10 @@ void Localisation::SetParameter(std::string_view name, std::string_view value) {
   S().parameters[std::string(ParameterName(name))] = std::string(value);
 }
 
+void Localisation::ClearParameter(std::string_view name) {
+  if (auto it = S().parameters.find(ParameterName(name)); it != S().parameters.end()) S().parameters.erase(it);
+}
+
 void Localisation::ClearParameters() { S().parameters.clear(); }
 
 std::string Localisation::ApplyParameters(std::string_view text, const Parameters& parameters) {

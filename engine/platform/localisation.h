@@ -38,6 +38,8 @@ class Localisation {
   static std::string Get(std::string_view term, const Parameters& parameters);
   /// A value for {name} in every text from now on ("PLAYER" or "{PLAYER}" both name it).
   static void SetParameter(std::string_view name, std::string_view value);
+  /// Forgets the value of {name}.
+  static void ClearParameter(std::string_view name);
   static void ClearParameters();
   /// Fills {NAME} in any text (unknown names stay as they are).
   static std::string ApplyParameters(std::string_view text, const Parameters& parameters = {});

@@ -176,6 +176,12 @@ void RenderSystem::SetFullscreen(bool fullscreen) {
   Screen::fullScreen = fullscreen;
 }
 
+void RenderSystem::SetVSync(bool vsync) {
+  settings_.vsync = vsync;
+  if (impl_->window && impl_->renderer && SDL_RenderSetVSync(impl_->renderer, vsync ? 1 : 0) != 0)
+    Log::Warn("cannot switch vsync {}: {}", vsync ? "on" : "off", SDL_GetError());
+}
+
 bool RenderSystem::Fullscreen() const {
   return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }

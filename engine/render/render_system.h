@@ -57,6 +57,9 @@ class RenderSystem : public EngineSystem {
   void SetFullscreen(bool fullscreen);
   void ToggleFullscreen() { SetFullscreen(!Fullscreen()); }
   bool Fullscreen() const;
+  /// Presents in step with the display's refresh (a window only).
+  void SetVSync(bool vsync);
+  bool VSync() const { return settings_.vsync; }
 
   /// Something drawn over the world after every camera (the UI); lower order first.
   using Overlay = std::function<void(RenderContext&)>;

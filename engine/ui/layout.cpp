@@ -321,7 +321,7 @@ Node* Make(const NodeDesc& desc, Node* parent) {
   }
   if (const auto& s = desc.text) {
     auto* t = n->AddComponent<Text>();
-    if (!s->term.empty()) t->text = Localisation::Get(s->term);
+    if (!s->term.empty()) t->SetTerm(s->term);
     t->fontSize = s->fontSize;
     t->color = s->color;
     t->bold = s->bold;

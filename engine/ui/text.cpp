@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/math/mathf.h"
+#include "engine/platform/localisation.h"
 #include "engine/render/render_context.h"
 #include "engine/ui/font_library.h"
 #include "engine/ui/rect_transform.h"
@@ -272,6 +273,20 @@ void Text::DrawUI(RenderContext& ctx, const UIDrawState& state) {
   const float x = ha == 0 ? r.x : ha == 1 ? r.x + (r.width - w) * 0.5f : r.x + r.width - w;
   const float y = va == 0 ? r.y : va == 1 ? r.y + (r.height - hgt) * 0.5f : r.y + r.height - hgt;
   ctx.DrawTextureRect(tex, {x, y, w, hgt}, Color{1, 1, 1, c.a}, nullptr, state.rotation);
+}
+
+}  // namespace vt
+
+namespace vt {
+
+void Text::SetTerm(std::string term) {
+  term_ = std::move(term);
+  text = termText_ = Localisation::Get(term_);
+}
+
+void Text::Relocalise() {
+  if (term_.empty() || text != termText_) return;
+  text = termText_ = Localisation::Get(term_);
 }
 
 }  // namespace vt

@@ -26,6 +26,13 @@ class Text : public Graphic {
   float lineSpacing = 1;
 
   void SetText(std::string t) { text = std::move(t); }
+  /// Shows a localisation term's text and remembers the term, so a change of language can
+  /// show it again in the new one.
+  void SetTerm(std::string term);
+  const std::string& Term() const { return term_; }
+  /// Takes the term's text in the current language, unless code has written another text
+  /// over it since.
+  void Relocalise();
   /// The size the text takes unwrapped, in canvas units.
   Vec2 PreferredSize() const;
   /// Sizes the rectangle to the preferred size.
@@ -34,6 +41,8 @@ class Text : public Graphic {
   void DrawUI(RenderContext& ctx, const UIDrawState& state) override;
 
  private:
+  std::string term_;
+  std::string termText_;  // what the term gave, to tell it from a text code wrote
   mutable Vec2 preferred_;
   mutable uint64_t preferredHash_ = 0;
 };

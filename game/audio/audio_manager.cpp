@@ -1,5 +1,7 @@
 #include "game/audio/audio_manager.h"
 
+#include <algorithm>
+
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
@@ -12,7 +14,36 @@ namespace vt {
 namespace {
 constexpr const char* kAudioOnKey = "audioOn";
 constexpr float kDuckDb = -20;
+constexpr const char* kMusicVolumeKey = "musicVolume";
+constexpr const char* kEffectsVolumeKey = "effectsVolume";
+
+int StoredPercent(const char* key) { return std::clamp(DeviceSettings::GetInt(key, 100), 0, 100); }
+void ApplyMusic(int percent) { AudioMixer::Main().SetPlayerVolume(AudioMixer::Music, static_cast<float>(percent) / 100.f); }
+void ApplyEffects(int percent) {
+  for (auto group : {AudioMixer::Effects, AudioMixer::Engine, AudioMixer::UI})
+    AudioMixer::Main().SetPlayerVolume(group, static_cast<float>(percent) / 100.f);
+}
 }  // namespace
+
+int AudioManager::MusicVolume() { return StoredPercent(kMusicVolumeKey); }
+int AudioManager::EffectsVolume() { return StoredPercent(kEffectsVolumeKey); }
+
+void AudioManager::SetMusicVolume(int percent) {
+  percent = std::clamp(percent, 0, 100);
+  DeviceSettings::SetInt(kMusicVolumeKey, percent);
+  ApplyMusic(percent);
+}
+
+void AudioManager::SetEffectsVolume(int percent) {
+  percent = std::clamp(percent, 0, 100);
+  DeviceSettings::SetInt(kEffectsVolumeKey, percent);
+  ApplyEffects(percent);
+}
+
+void AudioManager::ApplyStoredVolumes() {
+  ApplyMusic(MusicVolume());
+  ApplyEffects(EffectsVolume());
+}
 
 bool AudioManager::IsSoundOn() { return DeviceSettings::GetInt(kAudioOnKey, 1) == 1; }
 

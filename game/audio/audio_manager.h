@@ -20,6 +20,15 @@ class AudioManager : public Component {
   /// Applies the stored switch to the listener (start-up).
   static void ApplyStoredSound();
 
+  /// The player's music and effects levels, 0…100 (device settings "musicVolume" and
+  /// "effectsVolume", default 100); effects cover the world, the engines and the menus.
+  static int MusicVolume();
+  static int EffectsVolume();
+  static void SetMusicVolume(int percent);
+  static void SetEffectsVolume(int percent);
+  /// Applies the stored levels to the mixer (start-up).
+  static void ApplyStoredVolumes();
+
   /// "MusicVolume" = dB.
   static void SetMusicTo(float db);
   /// "EngineVolume" and "EffectsVolume" = dB.

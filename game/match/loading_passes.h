@@ -16,6 +16,8 @@ class LoadingPasses {
   /// dropped).
   virtual void ReloadGame(std::function<void()> /*onFinish*/) {}
   virtual bool IsLoading() const { return false; }
+  /// The overlay covers the screen (a pass runs, or its fade-out has not ended).
+  virtual bool OverlayShown() const { return false; }
   /// A LoadMenu is under way.
   virtual bool MenuLoading() const { return false; }
   /// Adds to the progress bar; callers never wait for it.

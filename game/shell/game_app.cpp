@@ -32,7 +32,11 @@
 #include "game/match/match_templates.h"
 #include "game/online/backend_manager.h"
 #include "game/online/embedded_backend.h"
+#include "game/ui/first_start_questions.h"
 #include "game/ui/front_end.h"
+#include "game/ui/key_binding_settings.h"
+#include "game/ui/settings_links.h"
+#include "engine/platform/device_settings.h"
 #include "game/vehicles/tank_container.h"
 #include "game/vehicles/vehicle_template.h"
 
@@ -91,6 +95,12 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   TankGame::SelectedLevel = -1;
   if (!options_.dataDir.empty()) Paths::SetPersistent(options_.dataDir);
   if (!options_.language.empty()) Localisation::SetLanguage(options_.language);
+  // The player's own keys over the defaults (an earlier app in this process may have changed them).
+  Input::ResetBindings();
+  KeyBindingSettings::ApplyStored();
+  FirstStartQuestions::ask = options_.askFirstStartQuestions;
+  SettingsLinks::openWithSystem = options_.pumpEvents;
+  FrontEnd::InstallSettingsAccounts();
   Screen::width = options_.width;
   Screen::height = options_.height;
   // Without a given one, the saved player data drives the shell.
@@ -119,6 +129,7 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   rs.width = options_.width;
   rs.height = options_.height;
   rs.fullscreen = options_.fullscreen;
+  rs.vsync = DeviceSettings::GetInt("vsync", 1) != 0;
   render_ = std::make_unique<RenderSystem>(rs);
   ui_ = std::make_unique<UISystem>(render_.get());
   app_->AddSystem(ui_.get());
@@ -163,6 +174,7 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   // Sounds are synthesised once per process; the music player lives beside MainManager.
   if (!AudioMap::instance) AudioMap::LoadInstance();
   AudioManager::ApplyStoredSound();
+  AudioManager::ApplyStoredVolumes();
   MusicManager::Create(*AudioMap::instance, managers);
   notifications_ = std::make_unique<LocalNotificationsStartup>();
   manager->notificationManager = notifications_.get();

@@ -35,6 +35,9 @@ struct GameAppOptions {
   std::string backendUrl = "none";
   /// Sound through the audio device (the desktop game); otherwise sound keeps time silently.
   bool audioDevice = false;
+  /// A fresh install asks for the privacy agreement and about notifications (the desktop
+  /// game; the simulator and tests skip the questions unless they test them).
+  bool askFirstStartQuestions = false;
   /// Non-empty: the game's sound is mixed in step with its frames and written to this WAV
   /// file when the app closes (a headless fight to listen to and measure).
   std::filesystem::path recordAudio;

@@ -26,6 +26,10 @@ class LoadingScreenPasses final : public LoadingPasses {
  public:
   void ReloadGame(std::function<void()> onFinish) override { LoadingScreen::ReloadGame(std::move(onFinish)); }
   bool IsLoading() const override { return LoadingScreen::IsLoading(); }
+  bool OverlayShown() const override {
+    auto* overlay = LoadingScreen::instance ? LoadingScreen::instance->canvasGroup : nullptr;
+    return overlay && overlay->GetNode()->ActiveInHierarchy();
+  }
   bool MenuLoading() const override { return LoadingScreen::MenuLoading(); }
   void AddProgress(float share) override { LoadingScreen::AddProgress(share); }
   Routine FadeIn() override { return LoadingScreen::FadeIn(); }

@@ -17,6 +17,9 @@
 #include "game/audio/audio_manager.h"
 #include "game/audio/audio_map.h"
 #include "game/audio/music_manager.h"
+#include "game/online/backend_manager.h"
+#include "game/online/online_services.h"
+#include "game/save/player_data_manager.h"
 #include "game/match/loading_passes.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
@@ -32,6 +35,17 @@
 #include "game/ui/menu_controller.h"
 #include "game/ui/notice_popup.h"
 #include "game/ui/pause_menu.h"
+#include "game/ui/facebook_popup.h"
+#include "game/ui/first_start_questions.h"
+#include "game/ui/info_popups.h"
+#include "game/ui/key_bindings_menu.h"
+#include "game/ui/language_menu_popup.h"
+#include "game/ui/name_change_popup.h"
+#include "game/ui/privacy_policy_popup.h"
+#include "game/ui/quit_dialog_popup.h"
+#include "game/ui/rating_popups.h"
+#include "game/ui/settings_menu.h"
+#include "game/ui/tank_localization_params.h"
 #include "game/ui/touch_button.h"
 #include "game/vehicles/touch_screen_controller.h"
 
@@ -96,6 +110,26 @@ T* AddMenu(Node* container, const char* screen, MenuSettings settings) {
   return menu;
 }
 
+// The settings and every popup around them.
+void BuildSettingsMenus(Node* container, const MenuSettings& popup) {
+  MenuSettings settings;
+  settings.useBg = settings.showTopExitButton = settings.showTopBackground = true;
+  AddMenu<SettingsMenu>(container, "settings", settings);
+  AddMenu<KeyBindingsMenu>(container, "settings_keys", popup);
+  AddMenu<NameChangePopup>(container, "settings_name", popup);
+  AddMenu<LanguageMenuPopup>(container, "settings_language", popup);
+  AddMenu<InfoPopup>(container, "settings_info", popup);
+  AddMenu<QuitDialogPopup>(container, "settings_quit", popup);
+  AddMenu<PrivacyPolicyPopup>(container, "settings_privacy", popup);
+  AddMenu<NotificationPopup>(container, "settings_notifications", popup);
+  AddMenu<WhatsNewPopup>(container, "settings_whats_new", popup);
+  AddMenu<NeedToBeOnlineNotice>(container, "settings_need_online", popup);
+  AddMenu<RatingPopup>(container, "settings_rating", popup);
+  AddMenu<AndroidRatingPopup>(container, "settings_store_rating", popup);
+  AddMenu<CancelRatingPopup>(container, "settings_feedback", popup);
+  AddMenu<FacebookPopup>(container, "settings_facebook", popup);
+}
+
 void BuildMenu(Scene& scene) {
   Node* root = Node::Create("Menu", scene);
   root->AddComponent<RectTransform>()->Stretch();
@@ -126,6 +160,13 @@ void BuildMenu(Scene& scene) {
   AddMenu<PauseMenu>(container, "pause_menu", popup);
   AddMenu<BoosterPopup>(container, "booster_popup", popup);
   AddMenu<NoticePopup>(container, "notice_popup", popup);
+  BuildSettingsMenus(container, popup);
+  root->AddComponent<FirstStartQuestions>();
+  // The parameters are set before they come up, so the first texts already show them.
+  Node* parameters = Node::Create("Localization Params", root);
+  parameters->SetActive(false);
+  parameters->AddComponent<TankLocalizationParams>()->socialPlatform = Localisation::Get("SocialPlatformName");
+  parameters->SetActive(true);
   BindTopBar(Layout::Build("top_bar", root), *controller);
   BindFlyingCurrency(Layout::Build("flying_currency", root));
   controller->SetTopMenu(false, false, false, false, false);
@@ -214,5 +255,35 @@ void FrontEnd::AddLoadingProgress(float share) { LoadingPasses::Get().AddProgres
 void FrontEnd::SetSoundOn(bool on) { DeviceSettings::SetInt("audioOn", on ? 1 : 0); }
 
 std::string FrontEnd::Term(std::string_view key) { return Localisation::Get(key); }
+
+void FrontEnd::OpenWhatsNewPopup() { MenuController::ShowMenu<WhatsNewPopup>(); }
+
+namespace {
+// The desktop's game-services account is the install's own; signing out is remembered.
+LocalGameServicesAccount* LocalAccount() { return dynamic_cast<LocalGameServicesAccount*>(&OnlineServices::GameServices()); }
+}  // namespace
+
+void FrontEnd::InstallSettingsAccounts() {
+  SettingsAccounts& a = SettingsMenu::accounts;
+  a.isSignedIn = [] { return OnlineServices::GameServices().IsSignedIn() && DeviceSettings::GetInt("explicitSignOut") != 1; };
+  a.signOut = [] {
+    PlayerDataManager::DeauthenticateGooglePlay();
+    if (LocalGameServicesAccount* account = LocalAccount()) account->SetSignedIn(false);
+  };
+  // The account is local, so signing in again always works; the backend follows on its own.
+  a.reconnect = [](std::function<void()> onSuccess, std::function<void()>) {
+    DeviceSettings::SetInt("explicitSignOut", 0);
+    if (LocalGameServicesAccount* account = LocalAccount()) account->SetSignedIn(true);
+    if (BackendManager* backend = BackendManager::Instance()) {
+      BackendManager::reconnectionRequested = true;
+      backend->ConnectWithPlayGamesServices();
+    }
+    if (onSuccess) onSuccess();
+  };
+  // No Facebook login on the desktop: the switch says so.
+  a.facebookAvailable = [] { return false; };
+  a.isFacebookConnected = [] { return BackendManager::Instance() && BackendManager::Instance()->ConnectedWithFacebook(); };
+  a.openCloudSave = [] { NoticePopup::Show("CloudSaveTitle", "CloudSaveNotAvailable"); };
+}
 
 }  // namespace vt

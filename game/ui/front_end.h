@@ -29,7 +29,7 @@ class FrontEnd : public MatchShell, public FrontEndService {
   bool MenuControllerExists() override;
   bool IsMainMenuOrGarageVisible() override;
   void OpenOutOfCurrencyPopup(CurrencyType currency) override;
-  void OpenWhatsNewPopup() override {}
+  void OpenWhatsNewPopup() override;
   void LoadMenu() override;
   bool IsLoading() override;
   void AddLoadingProgress(float share) override;
@@ -38,6 +38,9 @@ class FrontEnd : public MatchShell, public FrontEndService {
   bool IsFacebookConnected() override { return false; }
   void FetchCountryCode(std::function<void(bool, std::string)> done) override { done(false, {}); }
   std::string Term(std::string_view key) override;
+
+  /// What the settings menu uses of the game's accounts on this desktop build.
+  static void InstallSettingsAccounts();
 };
 
 }  // namespace vt

@@ -13,6 +13,7 @@
 #include "game/save/player_data_manager.h"
 #include "game/ui/classic_mode_menu.h"
 #include "game/ui/notice_popup.h"
+#include "game/ui/quit_dialog_popup.h"
 
 namespace vt {
 
@@ -44,6 +45,8 @@ void MainMenu::Bind(const Layout& layout) {
   play1V1Button.button->onClick.Subscribe(ArenaNotAvailable);
   play2V2Button.button->onClick.Subscribe(ArenaNotAvailable);
 }
+
+void MainMenu::ShowQuitDialog() { MenuController::ShowMenu<QuitDialogPopup>(); }
 
 void MainMenu::StartMatch() {
   if (LoadingPasses::Get().IsLoading()) return;

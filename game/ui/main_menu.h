@@ -24,8 +24,8 @@ class MainMenu : public Menu<MainMenu> {
   void Bind(const Layout& layout);
   /// Refreshes the scores under the play buttons.
   void UpdatePlayMenu();
-  /// The back-key fallback while the main menu is shown: ignores the key.
-  static void ShowQuitDialog() {}
+  /// The back-key fallback while the main menu is shown: asks whether to leave the game.
+  static void ShowQuitDialog();
 
   void OnEnable() override;
   void OnDisable() override;

@@ -40,7 +40,11 @@ class AppHarness {
     Boot(NewDataDir(), data_, backend, std::move(recordAudio), pumpWindowEvents);
   }
   /// The saved player data in `dataDir` (kept when the harness goes: a later start reads it).
-  explicit AppHarness(const std::filesystem::path& dataDir) : keepDataDir_(true) { Boot(dataDir, nullptr, RenderBackend::Null); }
+  /// With `askFirstStartQuestions`, a fresh install asks for the privacy agreement (and about
+  /// notifications) as the desktop game does; otherwise the questions are skipped.
+  explicit AppHarness(const std::filesystem::path& dataDir, bool askFirstStartQuestions = false) : keepDataDir_(true) {
+    Boot(dataDir, nullptr, RenderBackend::Null, {}, false, askFirstStartQuestions);
+  }
   ~AppHarness() {
     Input::Reset();
     game_.reset();
@@ -160,7 +164,7 @@ class AppHarness {
   }
 
   void Boot(const std::filesystem::path& dir, std::shared_ptr<ShellPlayerData> data, RenderBackend backend,
-            std::filesystem::path recordAudio = {}, bool pumpWindowEvents = false) {
+            std::filesystem::path recordAudio = {}, bool pumpWindowEvents = false, bool askFirstStartQuestions = false) {
     PlayerDataManager::ResetForTests();
     TankPrefs::Reset();
     dataDir_ = dir;
@@ -170,6 +174,7 @@ class AppHarness {
     o.dataDir = dataDir_;
     o.playerData = std::move(data);
     o.recordAudio = std::move(recordAudio);
+    o.askFirstStartQuestions = askFirstStartQuestions;
     game_ = std::make_unique<GameApp>(o);
   }
 

@@ -97,8 +97,12 @@ TEST(FrontEnd, ArenaButtonsSayTheArenaIsNotAvailableAndStartNoPass) {
 TEST(FrontEnd, TabAndEnterReachTheClassicMenuAndBackKeyRulesHold) {
   AppHarness h(std::make_shared<SessionPlayerData>(true));
   ASSERT_TRUE(Settled(h));
-  // The back key on the bare main menu does nothing.
+  // The back key on the bare main menu asks whether to leave; back again stays.
   Key(h, Key::Escape);
+  EXPECT_TRUE(h.IsActive("Quit Dialog Popup"));
+  Key(h, Key::Escape);
+  EXPECT_FALSE(h.IsActive("Quit Dialog Popup"));
+  EXPECT_FALSE(h.Game().App().QuitRequested());
   EXPECT_TRUE(h.IsActive("Main Menu"));
   EXPECT_EQ(MenuController::VisibleMenus().size(), 1u);
   // Tab walks the play buttons in reading order; Enter presses the focused one.
