@@ -173,6 +173,7 @@ TEST(Settings, AChangedKeyDrivesTheTankAndTheOldOneNoLonger) {
   TapKey(h, Key::Escape);  // out of the settings
   ASSERT_TRUE(h.StepUntil([&] { return h.IsActive("Main Menu") && !h.IsActive("Settings Menu"); }, 30));
   ASSERT_TRUE(Tap(h, "Main Menu/Play Button"));
+  ASSERT_TRUE(h.PlayFromGarage());
   ASSERT_TRUE(h.StepUntilPlaying());
   ASSERT_TRUE(Settled(h));
   TankGame& game = *TankGame::instance;
