@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "engine/platform/localisation.h"
 #include "game/data/variables.h"
 
 namespace vt {
@@ -246,6 +247,35 @@ TEST(ShippedConfig, InstanceServesTheStaticTables) {
   EXPECT_EQ(TankLeaderboard::GetLeaderboard(LeaderboardID::Moon).size(), 18u);
   EXPECT_EQ(&Variables::instance().levels, &Variables::instance().levels);
   Variables::SetInstance(nullptr);
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// What the configuration names for players (levels, enemies, tanks and their paints, booster
+// kinds, ranks) is shown through the term tables: every shipped language has each one.
+TEST(ShippedConfig, EveryNameAPlayerSeesIsATermInEveryLanguage) {
+  const Variables& v = Shipped();
+  std::set<std::string> names;
+  for (const auto& l : v.levels) names.insert(l.name);
+  for (const auto& e : v.enemies) names.insert(e.name);
+  for (const auto& t : v.tanks) {
+    names.insert(t.name);
+    for (const auto& s : t.tankSkins) names.insert(s.name);
+  }
+  for (const auto& b : v.boosters) names.insert(std::string(EnumName(b.type)));
+  for (const auto& r : v.ranks) names.insert(r.name);
+  names.erase("");
+  ASSERT_GT(names.size(), 60u);
+  const auto languages = Localisation::AvailableLanguages();
+  ASSERT_GE(languages.size(), 3u);
+  for (const auto& code : languages) {
+    const auto terms = Localisation::LoadTerms(code);
+    for (const auto& name : names) EXPECT_TRUE(terms.contains(name)) << code << " lacks \"" << name << "\"";
+  }
 }
 
 }  // namespace
