@@ -118,6 +118,13 @@ TEST(Settings, WhatThePlayerChangesSurvivesARestart) {
     EXPECT_EQ(TextAt(h, "Settings Menu/Panel/Music/Value"), "70%");
     EXPECT_NEAR(AudioMixer::Main().GroupGain(&AudioMixer::Main().Group(AudioMixer::Music)), 0.7f, 1e-4f);
 
+    // Full screen on, vsync off.
+    ASSERT_TRUE(Shown(h, "Settings Menu/Panel/Fullscreen Button/Off"));
+    ASSERT_TRUE(Tap(h, "Settings Menu/Panel/Fullscreen Button"));
+    ASSERT_TRUE(Tap(h, "Settings Menu/Panel/VSync Button"));
+    EXPECT_TRUE(Shown(h, "Settings Menu/Panel/Fullscreen Button/On"));
+    EXPECT_TRUE(Shown(h, "Settings Menu/Panel/VSync Button/Off"));
+
     // The name, typed with characters a name may not hold: they vanish as they are typed.
     ASSERT_TRUE(Tap(h, "Settings Menu/Panel/Name Button"));
     ASSERT_TRUE(h.IsActive("Name Change Popup"));
@@ -153,6 +160,9 @@ TEST(Settings, WhatThePlayerChangesSurvivesARestart) {
   EXPECT_EQ(TextAt(again, "Settings Menu/Panel/Music/Value"), "70%");
   EXPECT_EQ(TextAt(again, "Settings Menu/Panel/Effects/Value"), "80%");
   EXPECT_NEAR(AudioMixer::Main().GroupGain(&AudioMixer::Main().Group(AudioMixer::Effects)), 0.8f, 1e-4f);
+  EXPECT_TRUE(Shown(again, "Settings Menu/Panel/Fullscreen Button/On"));
+  EXPECT_TRUE(Shown(again, "Settings Menu/Panel/VSync Button/Off"));
+  EXPECT_FALSE(again.Game().Render().VSync()) << "the renderer starts without vsync";
   EXPECT_EQ(Localisation::CurrentLanguage(), "de");
   EXPECT_EQ(TextAt(again, "Settings Menu/Panel/Title"), "Einstellungen");
   EXPECT_EQ(TextAt(again, "Settings Menu/Panel/Name Button/Value"), "TankAce");

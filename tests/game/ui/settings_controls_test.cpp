@@ -15,6 +15,8 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/tween/tween.h"
+#include "game/ui/animated_ui_element.h"
 #include "game/ui/key_binding_settings.h"
 #include "game/ui/toggle_button.h"
 
@@ -145,6 +147,31 @@ TEST_F(SettingsControls, AFocusedFieldTakesTypedTextAndBackspaceRemovesWholeChar
   field->Unfocus();
   EXPECT_FALSE(Input::TextInputActive());
   EXPECT_EQ(text->text, "J");
+}
+
+TEST_F(SettingsControls, AnAnimatedElementStopsWhereItIsOrFinishesAtRest) {
+  Node* n = Node::Create("Popup");
+  n->AddComponent<RectTransform>();
+  auto* group = n->AddComponent<CanvasGroup>();
+  auto* element = n->AddComponent<AnimatedUIElement>();
+  auto grow = [&] { return Tween::Scale(n, Vec3{2, 2, 1}, 1.f); };
+
+  element->tweens.push_back(grow());
+  Tween::Update(0.5f, 0.5f);
+  const float halfway = n->LocalScale().x;
+  element->CancelAllTweens();
+  Tween::Update(0.5f, 0.5f);
+  EXPECT_FLOAT_EQ(n->LocalScale().x, halfway) << "stopped where it stood";
+  EXPECT_GT(halfway, 1.f);
+
+  n->SetLocalScale({1, 1, 1});
+  group->alpha = 0.2f;
+  element->tweens.push_back(grow());
+  Tween::Update(0.1f, 0.1f);
+  element->CancellAllAndFinish();
+  EXPECT_FLOAT_EQ(n->LocalScale().x, 2.f) << "at its end";
+  EXPECT_FLOAT_EQ(group->alpha, 1.f);
+  EXPECT_TRUE(element->tweens.empty());
 }
 
 }  // namespace
