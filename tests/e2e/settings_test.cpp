@@ -1,6 +1,8 @@
 // The settings as a player meets them: opened over the main menu, pressed where they are
 // drawn, typed into and driven with the keys; what they change survives a restart.
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "app_harness.h"
@@ -8,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/device_settings.h"
 #include "engine/platform/localisation.h"
+#include "engine/render/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/audio/audio_manager.h"
@@ -16,7 +19,12 @@
 #include "game/save/save_store.h"
 #include "game/ui/settings_links.h"
 #include "game/scenario/test_levers.h"
+#include "game/services/services.h"
+#include "game/ui/facebook_popup.h"
+#include "game/ui/info_popups.h"
+#include "game/ui/key_bindings_menu.h"
 #include "game/ui/privacy_policy_popup.h"
+#include "game/ui/rating_popups.h"
 #include "game/ui/settings_menu.h"
 #include "game/vehicles/tank_container.h"
 
@@ -313,6 +321,47 @@ TEST(Settings, TheLanguageListAndTheAccountSwitchesAnswerOnTheDesktop) {
     ASSERT_TRUE(b) << code;
     EXPECT_EQ(b->GetComponent<Button>()->IsInteractable(), code != Localisation::CurrentLanguage()) << code;
   }
+  AppHarness::RemoveDataDir(dir);
+}
+
+// Every popup of the settings fits the screen with its buttons, and Esc closes it.
+TEST(Settings, EveryPopupFitsTheScreenAndClosesWithTheBackKey) {
+  const auto dir = ReturningPlayerDir();
+  AppHarness h(dir);
+  ASSERT_TRUE(Settled(h));
+  struct Popup {
+    const char* root;
+    std::function<void()> show;
+  };
+  const Popup popups[] = {
+      {"Key Bindings Menu", [] { MenuController::ShowMenu<KeyBindingsMenu>(); }},
+      {"Rating Popup", [] { MenuController::ShowMenu<RatingPopup>(); }},
+      {"Store Rating Popup", [] { MenuController::ShowMenu<AndroidRatingPopup>(); }},
+      {"Feedback Popup", [] { MenuController::ShowMenu<CancelRatingPopup>(); }},
+      {"Facebook Popup", [] { MenuController::ShowMenu<FacebookPopup>(); }},
+      {"Notification Popup", [] { MenuController::ShowMenu<NotificationPopup>(); }},
+      {"Whats New Popup", [] { Services::FrontEnd().OpenWhatsNewPopup(); }},
+      {"Info Popup", [] { MenuController::ShowMenu<InfoPopup>(); }},
+      {"Need To Be Online Popup", [] { MenuController::ShowMenu<NeedToBeOnlineNotice>(); }},
+  };
+  const Rect screen{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+  for (const Popup& p : popups) {
+    p.show();
+    h.Step(2);
+    ASSERT_TRUE(h.IsActive(p.root)) << p.root;
+    std::vector<Button*> buttons;
+    h.Find(p.root)->GetComponentsInChildren<Button>(buttons);
+    for (Button* b : buttons) {
+      const Rect r = b->GetNode()->GetComponent<RectTransform>()->ScreenRect();
+      EXPECT_TRUE(screen.Contains(r.Min()) && screen.Contains(r.Max())) << p.root << " " << b->GetNode()->Name();
+    }
+    std::string file = p.root;
+    std::replace(file.begin(), file.end(), ' ', '-');
+    ASSERT_TRUE(h.SaveScreenshot("settings-" + file + ".png"));
+    TapKey(h, Key::Escape);
+    EXPECT_FALSE(h.IsActive(p.root)) << p.root;
+  }
+  EXPECT_TRUE(h.IsActive("Main Menu"));
   AppHarness::RemoveDataDir(dir);
 }
 
