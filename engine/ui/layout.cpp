@@ -15,7 +15,10 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -51,6 +54,16 @@ struct GroupDesc {
   bool blocksRaycasts = true;
 };
 
+struct GridDesc {
+  Vec2 cellSize{100, 100}, spacing;
+  int columns = 0;  // 0: as many as fit
+  bool fitContent = false;
+};
+
+struct ScrollDesc {
+  bool horizontal = false, vertical = true;
+};
+
 struct NodeDesc {
   std::string name;
   Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
@@ -64,6 +77,9 @@ struct NodeDesc {
   std::optional<TextDesc> text;
   std::optional<float> buttonPressedScale;
   std::string buttonPressedSprite;
+  std::optional<GridDesc> grid;
+  std::optional<ScrollDesc> scroll;
+  bool mask = false;
   std::vector<NodeDesc> children;
 };
 
@@ -227,7 +243,7 @@ class Reader {
     const std::string path = parentPath.empty() ? desc.name : parentPath + "/" + desc.name;
     Allow(obj, path,
           {"name", "anchor", "anchorMin", "anchorMax", "stretch", "pivot", "position", "size", "scale", "active",
-           "canvas", "group", "image", "text", "button", "children"});
+           "canvas", "group", "image", "text", "button", "grid", "scroll", "mask", "children"});
     if (obj.contains("anchor")) desc.anchorMin = desc.anchorMax = Pair(obj["anchor"], path, "anchor");
     if (obj.contains("anchorMin")) desc.anchorMin = Pair(obj["anchorMin"], path, "anchorMin");
     if (obj.contains("anchorMax")) desc.anchorMax = Pair(obj["anchorMax"], path, "anchorMax");
@@ -273,6 +289,27 @@ class Reader {
         if (!Sprite::Load(desc.buttonPressedSprite)) Fail(path, "no art \"" + desc.buttonPressedSprite + "\" under assets/art");
       }
     }
+    if (obj.contains("grid")) {
+      const Json& g = obj["grid"];
+      if (!g.is_object()) Fail(path, "\"grid\" is not an object");
+      Allow(g, path, {"cellSize", "spacing", "columns", "fitContent"});
+      GridDesc grid;
+      if (g.contains("cellSize")) grid.cellSize = Pair(g["cellSize"], path, "cellSize");
+      if (g.contains("spacing")) grid.spacing = Pair(g["spacing"], path, "spacing");
+      if (g.contains("columns")) grid.columns = static_cast<int>(Number(g["columns"], path, "columns"));
+      if (g.contains("fitContent")) grid.fitContent = Flag(g["fitContent"], path, "fitContent");
+      desc.grid = grid;
+    }
+    if (obj.contains("scroll")) {
+      const Json& sc = obj["scroll"];
+      if (!sc.is_object()) Fail(path, "\"scroll\" is not an object");
+      Allow(sc, path, {"horizontal", "vertical"});
+      ScrollDesc scroll;
+      if (sc.contains("horizontal")) scroll.horizontal = Flag(sc["horizontal"], path, "horizontal");
+      if (sc.contains("vertical")) scroll.vertical = Flag(sc["vertical"], path, "vertical");
+      desc.scroll = scroll;
+    }
+    if (obj.contains("mask")) desc.mask = Flag(obj["mask"], path, "mask");
     if (obj.contains("children")) {
       const Json& kids = obj["children"];
       if (!kids.is_array()) Fail(path, "\"children\" is not a list");
@@ -336,7 +373,25 @@ Node* Make(const NodeDesc& desc, Node* parent) {
     b->pressedScale = *desc.buttonPressedScale;
     if (!desc.buttonPressedSprite.empty()) b->pressedSprite = Sprite::Load(desc.buttonPressedSprite);
   }
+  if (const auto& g = desc.grid) {
+    auto* grid = n->AddComponent<GridLayout>();
+    grid->cellSize = g->cellSize;
+    grid->spacing = g->spacing;
+    grid->fitContent = g->fitContent;
+    if (g->columns > 0) {
+      grid->constraint = GridLayout::Constraint::FixedColumnCount;
+      grid->constraintCount = g->columns;
+    }
+  }
+  if (desc.mask) n->AddComponent<RectMask>();
   for (const NodeDesc& child : desc.children) Make(child, n);
+  if (const auto& sc = desc.scroll) {
+    // The node is the viewport; its first child is the content it moves.
+    auto* scroll = n->AddComponent<ScrollRect>();
+    scroll->horizontal = sc->horizontal;
+    scroll->vertical = sc->vertical;
+    if (n->ChildCount() > 0) scroll->content = n->Child(0)->GetComponent<RectTransform>();
+  }
   // Inactive last, so its children are made under it as under any other node.
   if (!desc.active) n->SetActive(false);
   return n;

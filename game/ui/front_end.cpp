@@ -27,12 +27,14 @@
 #include "engine/ui/image.h"
 #include "game/ui/animated_currency_controller.h"
 #include "game/ui/booster_popup.h"
+#include "game/ui/chest_popup.h"
 #include "game/ui/classic_mode_menu.h"
 #include "game/ui/count_text.h"
 #include "game/ui/game_menu.h"
 #include "game/ui/garage_menu.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/menu_controller.h"
+#include "game/ui/new_card_popup.h"
 #include "game/ui/notice_popup.h"
 #include "game/ui/pause_menu.h"
 #include "game/ui/facebook_popup.h"
@@ -46,6 +48,7 @@
 #include "game/ui/rating_popups.h"
 #include "game/ui/settings_menu.h"
 #include "game/ui/tank_localization_params.h"
+#include "game/ui/shop_sprites.h"
 #include "game/ui/touch_button.h"
 #include "game/vehicles/touch_screen_controller.h"
 
@@ -130,6 +133,15 @@ void BuildSettingsMenus(Node* container, const MenuSettings& popup) {
   AddMenu<FacebookPopup>(container, "settings_facebook", popup);
 }
 
+// Chests, cards and the shop, over the menus with the top bar's counters showing.
+void AddMetaMenus(Node* container) {
+  ShopSprites::Bind(Layout::Build("card_art", container));
+  MenuSettings full;
+  full.showTopCurrencies = true;
+  AddMenu<ChestPopup>(container, "chest_popup", full);
+  AddMenu<NewCardPopup>(container, "new_card_popup", MenuSettings{});
+}
+
 void BuildMenu(Scene& scene) {
   Node* root = Node::Create("Menu", scene);
   root->AddComponent<RectTransform>()->Stretch();
@@ -167,6 +179,7 @@ void BuildMenu(Scene& scene) {
   parameters->SetActive(false);
   parameters->AddComponent<TankLocalizationParams>()->socialPlatform = Localisation::Get("SocialPlatformName");
   parameters->SetActive(true);
+  AddMetaMenus(container);
   BindTopBar(Layout::Build("top_bar", root), *controller);
   BindFlyingCurrency(Layout::Build("flying_currency", root));
   controller->SetTopMenu(false, false, false, false, false);

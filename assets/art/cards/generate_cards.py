@@ -89,23 +89,14 @@ def card(name, w, h, colours, art_text, prefix, zoom=1.0):
 
 
 def reveal(name, colours, art_text, prefix):
-    """A new tank's full-screen picture: the tank on a burst of its rarity's colour."""
+    """A new tank's full-screen picture: the tank on a glow of its rarity's colour. The glow stays
+    inside the picture, so no edge shows over the screen it pops up on."""
     face, edge, light = colours
     w, h = 640, 400
-    glow = "".join(f'<circle cx="320" cy="220" r="{r}" fill="{light}" fill-opacity="0.16"/>' for r in (200, 150, 100))
-    rays = "".join(f'<polygon points="320,220 {320 + 400*c1:.0f},{220 + 400*s1:.0f} {320 + 400*c2:.0f},{220 + 400*s2:.0f}" fill="{light}" fill-opacity="0.18"/>'
-                   for c1, s1, c2, s2 in _rays(12))
-    body = (f'{rays}{glow}'
+    glow = "".join(f'<circle cx="320" cy="220" r="{r}" fill="{light}" fill-opacity="0.16"/>' for r in (178, 135, 95))
+    body = (f'{glow}'
             f'<ellipse cx="320" cy="330" rx="230" ry="22" fill="{INK}" fill-opacity="0.35"/>')
     svg(name, w, h, body + picture(art_text, prefix + "p", 70, 40, 500, 310))
-
-
-def _rays(n):
-    import math
-    for i in range(n):
-        a = i * 2 * math.pi / n
-        b = a + math.pi / n * 0.8
-        yield math.cos(a), math.sin(a), math.cos(b), math.sin(b)
 
 
 def main():
