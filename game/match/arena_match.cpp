@@ -251,6 +251,7 @@ void ArenaMatch::Verdict() {
   } else if (e == 0 && a >= 1) {
     PlayerDataManager::AddWinRating(mode);
     PlayerDataManager::AddToChestProgress(ChestProgressionType::Pvp, 1);
+    MatchShell::Get().AddStarsFromGameMode(mode, 1);
     PlayerDataManager::AdvanceWinStreak(mode);
     PlayerDataManager::AddWinStreakRating(mode);
     s.arenaOutcome = 2;

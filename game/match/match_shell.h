@@ -24,6 +24,9 @@ class MatchShell {
   virtual void CrossFadeToMenuMusic(float /*seconds*/) {}
   /// Sets the mixer's "MusicVolume" (dB).
   virtual void SetMusicTo(float /*decibels*/) {}
+  /// Stars a match earned towards the progress chest of its mode (an adventure boss beaten, an
+  /// arena match won), for the main menu to fly into the chest when it shows again.
+  virtual void AddStarsFromGameMode(GameMode /*mode*/, int /*stars*/) {}
   /// Coins the match paid out at a world position, for the HUD to fly into its counter.
   virtual void AnimateGameCoins(int /*coins*/, Vec3 /*worldPosition*/) {}
   /// Plays a named clip once at a world position on the effects group.

@@ -428,4 +428,6 @@ void TankGame::OnDisable() {
   RemovePlayerControllers();
 }
 
+void TankGame::AddStarsFromGameMode(GameMode mode, int stars) { MatchShell::Get().AddStarsFromGameMode(mode, stars); }
+
 }  // namespace vt

@@ -209,6 +209,7 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   Routine GameEnd() override;
   Routine GameBegin() override;
   void SetToBossMusic() override;
+  void AddStarsFromGameMode(GameMode mode, int stars) override;
   void SetToBossEndMusic() override;
   void StartBossEndMusic() override;
   void PlayEffectAt(std::string_view sound, Vec3 position) override;

@@ -208,24 +208,18 @@ void ChestPopup::RevealTile(size_t i) {
   FlyCurrency(item, *tile);
 }
 
-Vec3 ChestPopup::ViewportOf(const CardElement& tile) const {
-  const Rect screen = GetNode()->GetComponent<RectTransform>()->ScreenRect();
-  const Vec2 p = tile.container->ScreenPosition();
-  return {screen.width > 0 ? (p.x - screen.x) / screen.width : 0.5f, screen.height > 0 ? (p.y - screen.y) / screen.height : 0.5f, 0};
-}
-
 void ChestPopup::FlyCurrency(const ShopItem& item, const CardElement& tile) {
   MenuController* menus = MenuController::instance;
   if (!menus) return;
   if (item.type == ShopItemType::Coin) {
     CountText* counter = menus->topTotalCoinsText;
-    AnimatedCurrencyController::AnimateCoins(item.count, ViewportOf(tile), menus->TotalCoinsPositionViewport(), 5,
+    AnimatedCurrencyController::AnimateCoins(item.count, menus->ViewportOf(tile.container), menus->TotalCoinsPositionViewport(), 5,
                                              [counter](int v) {
                                                if (counter) counter->Tick(v);
                                              });
   } else if (item.type == ShopItemType::Gem) {
     CountText* counter = menus->topTotalGemsText;
-    AnimatedCurrencyController::AnimateGems(item.count, ViewportOf(tile), menus->TotalGemsPositionViewport(), 1,
+    AnimatedCurrencyController::AnimateGems(item.count, menus->ViewportOf(tile.container), menus->TotalGemsPositionViewport(), 1,
                                             [counter](int v) {
                                               if (counter) counter->Tick(v);
                                             });

@@ -85,7 +85,6 @@ class ChestPopup : public Menu<ChestPopup> {
   void RevealTile(size_t i);
   void FlyCurrency(const ShopItem& item, const CardElement& tile);
   void ClearTiles();
-  Vec3 ViewportOf(const CardElement& tile) const;
 
   RoutineHandle rewardRoutine_;
   Sprite* commonChestSprite_ = nullptr;

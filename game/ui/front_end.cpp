@@ -240,6 +240,10 @@ void FrontEnd::AnimateGameCoins(int coins, Vec3 worldPosition) {
   if (GameMenu* hud = MenuController::GetMenu<GameMenu>(); hud && hud->GetNode()->ActiveSelf()) hud->AnimateCoins(coins, worldPosition);
 }
 
+void FrontEnd::AddStarsFromGameMode(GameMode mode, int stars) {
+  if (MainMenu* main = MenuController::GetMenu<MainMenu>()) main->AddStarsFromGameMode(mode, stars);
+}
+
 bool FrontEnd::ShowResults(int highscore, int oldXp, int score, int coins, bool bossDefeated) {
   if (!GameEndMenu::instance) return false;
   GameEndMenu::instance->Init(highscore, oldXp, score, coins, bossDefeated);

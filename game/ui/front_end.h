@@ -23,6 +23,7 @@ class FrontEnd : public MatchShell, public FrontEndService {
   void SetMusicTo(float decibels) override;
   void PlayEffectAt(std::string_view sound, Vec3 position) override;
   void AnimateGameCoins(int coins, Vec3 worldPosition) override;
+  void AddStarsFromGameMode(GameMode mode, int stars) override;
   bool ShowResults(int highscore, int oldXp, int score, int coins, bool bossDefeated) override;
 
   // FrontEndService.

@@ -5,14 +5,18 @@
 #include "engine/platform/localisation.h"
 #include "engine/ui/button.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/audio/audio_map.h"
 #include "game/match/loading_passes.h"
 #include "game/match/match_shell.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
 #include "game/save/player_data_manager.h"
+#include "game/ui/animated_currency_controller.h"
 #include "game/ui/classic_mode_menu.h"
 #include "game/ui/notice_popup.h"
+#include "game/ui/progress_chest_button.h"
 #include "game/ui/quit_dialog_popup.h"
 
 namespace vt {
@@ -32,6 +36,11 @@ void MainMenu::Bind(const Layout& layout) {
   play1V1Button = BindModeButton(layout, "Arena Button");
   play2V2Button = BindModeButton(layout, "Arena2v2 Button");
   adventureStageText = layout.Get<Text>("Play Button/Stage");
+  const Layout chests = Layout::Build("progress_chests", layout.Root());
+  pvpChest = chests.Find("Arena Chest")->AddComponent<ProgressChestButton>();
+  pvpChest->Bind(chests, "Arena Chest", ChestProgressionType::Pvp);
+  adventureChest = chests.Find("Adventure Chest")->AddComponent<ProgressChestButton>();
+  adventureChest->Bind(chests, "Adventure Chest", ChestProgressionType::Adventure);
   playAdventureButton.button->onClick.Subscribe([] {
     if (LoadingPasses::Get().IsLoading()) return;
     ShellPlayerData::Get().SetSelectedGameMode(GameMode::Adventure);
@@ -59,7 +68,9 @@ void MainMenu::OnEnable() {
   if (adventureStageText)
     adventureStageText->text =
         Localisation::Get("StageNumber", {{"STAGE", std::to_string(ShellPlayerData::Get().GetCurrentStage() + 1)}});
-  UpdatePlayMenu();
+  // With stars pending the chests keep their old progress until the stars land.
+  UpdatePlayMenu(!HaveStarsToAdd());
+  StartRoutine(StarRoutine());
   if (MenuController::instance) MenuController::instance->UpdateTopMenu();
   // A day without an active offer gets new ones when the player comes back to the menu.
   if (PlayerDataManager::IsInitialized() && !PlayerDataManager::HasActiveDailyOffer()) {
@@ -70,15 +81,65 @@ void MainMenu::OnEnable() {
 
 void MainMenu::OnDisable() {
   if (MenuController::backButtonFallbackAction) MenuController::backButtonFallbackAction = nullptr;
+  AnimatedCurrencyController::CancelAllAnimations();
+  // Pending stars are only the picture of progress already stored.
+  starsToAddPerGameMode.fill(0);
+  UpdatePlayMenu(true);
 }
 
-void MainMenu::UpdatePlayMenu() {
+bool MainMenu::HaveStarsToAdd() const {
+  for (int stars : starsToAddPerGameMode)
+    if (stars > 0) return true;
+  return false;
+}
+
+void MainMenu::AddStarsFromGameMode(GameMode mode, int count) {
+  starsToAddPerGameMode[static_cast<size_t>(mode)] += count;
+}
+
+Routine MainMenu::StarRoutine() {
+  for (;;) {
+    for (GameMode mode : {GameMode::Adventure, GameMode::Arena, GameMode::Arena2v2})
+      if (starsToAddPerGameMode[static_cast<size_t>(mode)] > 0) FlyStars(mode);
+    co_await Wait::NextFrame();
+  }
+}
+
+void MainMenu::FlyStars(GameMode mode) {
+  int& pending = starsToAddPerGameMode[static_cast<size_t>(mode)];
+  const int stars = pending;
+  pending = 0;
+  const bool adventure = mode == GameMode::Adventure;
+  ProgressChestButton* chest = adventure ? adventureChest : pvpChest;
+  const GameModeButton& from = adventure ? playAdventureButton : mode == GameMode::Arena ? play1V1Button : play2V2Button;
+  MenuController* menus = MenuController::instance;
+  if (!chest || !menus || !from.button) return;
+  // The chest shows its stored progress less the stars still in the air.
+  chest->starsInFlight += stars;
+  chest->ShowProgress(PlayerDataManager::GetChestProgress(chest->type) - chest->starsInFlight);
+  const Vec3 start = menus->ViewportOf(from.button->GetNode()->GetComponent<RectTransform>());
+  const Vec3 target = menus->ViewportOf(chest->starAnimationTarget);
+  auto arrive = [chest](int v) {
+    chest->starsInFlight -= v;
+    chest->ShowProgress(PlayerDataManager::GetChestProgress(chest->type) - chest->starsInFlight);
+    AudioMap::PlayClipAt("progressBarTick", {}, AudioMap::UI());
+    if (MenuController::instance) MenuController::instance->UpdateTopMenu();
+  };
+  if (adventure) AnimatedCurrencyController::AnimateSilverStars(stars, start, target, 1, arrive);
+  else AnimatedCurrencyController::AnimateGoldenStars(stars, start, target, 1, arrive);
+}
+
+void MainMenu::UpdatePlayMenu(bool updateChests) {
   auto& data = ShellPlayerData::Get();
   if (playAdventureButton.scoreText)
     playAdventureButton.scoreText->text = std::to_string(data.GetLeaderboardScore(static_cast<int>(LeaderboardID::Adventure)));
   if (play1V1Button.scoreText) play1V1Button.scoreText->text = std::to_string(PlayerDataManager::IsInitialized() ? PlayerDataManager::GetRating(GameMode::Arena) : 0);
   if (play2V2Button.scoreText) play2V2Button.scoreText->text = std::to_string(PlayerDataManager::IsInitialized() ? PlayerDataManager::GetRating(GameMode::Arena2v2) : 0);
   if (classicModeButton.scoreText) classicModeButton.scoreText->text.clear();
+  if (updateChests) {
+    if (pvpChest) pvpChest->Refresh();
+    if (adventureChest) adventureChest->Refresh();
+  }
 }
 
 }  // namespace vt

@@ -108,6 +108,8 @@ class MenuController : public Component {
   /// Where flying coins and gems land, in viewport coordinates (0…1 from the bottom-left).
   Vec3 TotalCoinsPositionViewport() const;
   Vec3 TotalGemsPositionViewport() const;
+  /// Where a UI rectangle's pivot is, in viewport coordinates (0…1 from the bottom-left).
+  Vec3 ViewportOf(RectTransform* rt) const;
   /// Runs `action` once after `seconds` of game time.
   void Delay(float seconds, std::function<void()> action);
   /// The button keyboard or gamepad focus is on (null: none).
@@ -124,7 +126,6 @@ class MenuController : public Component {
   bool BetweenMatches() const;
   void MoveFocus(int step);
   Routine DelayRoutine(float seconds, std::function<void()> action);
-  Vec3 ViewportOf(RectTransform* rt) const;
 
   static inline int generation_ = 0;
   std::vector<VisibleMenu> visibleMenus_;

@@ -1,12 +1,15 @@
 // Opening chests through the real app: the contents are credited before the chest even shakes,
 // taps are ignored while it is closed, the cards are dealt one by one, a tap deals the rest at
 // once, new tanks are presented in turn, and closing the popup at any moment keeps everything.
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
 #include "app_harness.h"
 #include "engine/core/random.h"
 #include "engine/input/input.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/save/player_data_manager.h"
 #include "game/shell/loading_screen.h"
@@ -14,7 +17,10 @@
 #include "game/ui/chest_popup.h"
 #include "game/ui/count_text.h"
 #include "game/ui/menu_controller.h"
+#include "game/ui/main_menu.h"
 #include "game/ui/new_card_popup.h"
+#include "game/ui/progress_chest_button.h"
+#include "game/match/match_shell.h"
 
 namespace vt {
 namespace {
@@ -171,6 +177,92 @@ TEST(ChestPopup, ClosedAtAnyMomentTheChestKeepsItsWholeContents) {
     ASSERT_TRUE(Settled(again));
     EXPECT_EQ(Now(), expected);
   }
+  AppHarness::RemoveDataDir(dir);
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+ProgressChestButton* ChestButton(ChestProgressionType type) {
+  MainMenu* main = MenuController::GetMenu<MainMenu>();
+  return type == ChestProgressionType::Pvp ? main->pvpChest : main->adventureChest;
+}
+
+TEST(ProgressChests, TheFirstAdventureChestIsReadyAtOnceAndOpensFromTheMainMenu) {
+  const auto dir = ReturningPlayerDir();
+  AppHarness h(dir);
+  ASSERT_TRUE(Settled(h));
+  const int needed = PlayerDataManager::variables().GetChestPointsNeeded(ChestProgressionType::Adventure);
+  ASSERT_GE(PlayerDataManager::GetChestProgress(ChestProgressionType::Adventure), needed);
+  ProgressChestButton* adventure = ChestButton(ChestProgressionType::Adventure);
+  ProgressChestButton* arena = ChestButton(ChestProgressionType::Pvp);
+  EXPECT_TRUE(adventure->openable);
+  EXPECT_TRUE(adventure->openableIcon->ActiveInHierarchy());
+  EXPECT_FALSE(arena->openable);
+  // The full chest shakes every 6 s: 1 s of wobble, then 5 s still.
+  int shaking = 0;
+  float widest = 0;
+  for (int i = 0; i < 60 * 6; ++i) {
+    h.Step();
+    const float angle = std::abs(adventure->button->GetNode()->LocalEulerAngles().z);
+    widest = std::max(widest, angle);
+    shaking += angle > 0 ? 1 : 0;
+  }
+  EXPECT_GT(widest, 3.f);
+  EXPECT_LE(widest, 7.01f);
+  EXPECT_NEAR(shaking, 60, 6);
+  h.SaveScreenshot("main_menu_progress_chests.png");
+
+  // A chest that is not full does nothing when pressed.
+  ASSERT_TRUE(h.ClickButton("Arena Chest Button"));
+  h.Step(2);
+  EXPECT_FALSE(h.IsActive("Chest Popup"));
+
+  const Rarity rarity = PlayerDataManager::GetNextChestRarity(ChestProgressionType::Adventure);
+  const int progress = PlayerDataManager::GetChestProgress(ChestProgressionType::Adventure);
+  ASSERT_TRUE(h.ClickButton("Adventure Chest Button"));
+  h.Step(2);
+  ASSERT_TRUE(h.IsActive("Chest Popup"));
+  EXPECT_EQ(MenuController::GetMenu<ChestPopup>()->currentOptions->rarity, rarity);
+  EXPECT_EQ(PlayerDataManager::GetChestProgress(ChestProgressionType::Adventure), progress - needed);
+  // Deal it out and close it: the main menu's chest is back to collecting.
+  for (int i = 0; i < 12 && h.IsActive("Chest Popup"); ++i) {
+    h.Step(60 * 3);
+    TapScreen(h);
+  }
+  EXPECT_FALSE(h.IsActive("Chest Popup"));
+  EXPECT_FALSE(adventure->openable);
+  AppHarness::RemoveDataDir(dir);
+}
+
+TEST(ProgressChests, StarsEarnedInAMatchFlyIntoTheirChestWhenTheMainMenuShowsAgain) {
+  const auto dir = ReturningPlayerDir();
+  AppHarness h(dir);
+  ASSERT_TRUE(Settled(h));
+  ProgressChestButton* arena = ChestButton(ChestProgressionType::Pvp);
+  const int before = PlayerDataManager::GetChestProgress(ChestProgressionType::Pvp);
+  // Away from the main menu, an arena win stores its point and hands the front end its star,
+  // as the arena verdict does.
+  ASSERT_TRUE(h.ClickButton("Classic Button"));
+  h.Step(2);
+  ASSERT_FALSE(h.IsActive("Main Menu"));
+  PlayerDataManager::AddToChestProgress(ChestProgressionType::Pvp, 2);
+  MatchShell::Get().AddStarsFromGameMode(GameMode::Arena, 1);
+  MatchShell::Get().AddStarsFromGameMode(GameMode::Arena2v2, 1);
+  Input::InjectKey(Key::Escape, true);
+  h.Step();
+  Input::InjectKey(Key::Escape, false);
+  h.Step();
+  ASSERT_TRUE(h.IsActive("Main Menu"));
+  // The chest shows the old progress until the stars land, then counts them on.
+  EXPECT_EQ(arena->progressText->Value(), before);
+  h.Step(20);
+  h.SaveScreenshot("main_menu_stars_flying.png");
+  ASSERT_TRUE(h.StepUntil([&] { return arena->progressText->Value() == before + 2; }, 60 * 3));
+  EXPECT_FALSE(MenuController::GetMenu<MainMenu>()->HaveStarsToAdd());
   AppHarness::RemoveDataDir(dir);
 }
 
