@@ -16,6 +16,7 @@ game=(
 )
 testing=(
   postgresql  # the backend's tests run against a throw-away PostgreSQL cluster
+  nginx  # two backends behind one proxy, as a self-hoster scales out
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb  # the window game measured headless by `make bench`
   desktop-file-utils  # the installed desktop entry is validated
