@@ -21,6 +21,7 @@
 #include "server/crypto.h"
 #include "server/http_server.h"
 #include "server/identity_verifier.h"
+#include "server/platform_routes.h"
 #include "server/storage.h"
 #include "server/validation.h"
 
@@ -159,6 +160,10 @@ struct BackendServer::Impl {
         {"authenticateWithDeviceId", {&Impl::AuthenticateWithDeviceId, false}},
         {"connectWithGameCenter", {&Impl::ConnectWithGameCenter, false}},
         {"adminForceInsertChallenge", {&Impl::AdminForceInsertChallenge, false}},
+        {"postAchievements", {&Impl::PostAchievements, true}},
+        {"fetchAchievements", {&Impl::FetchAchievements, true}},
+        {"postLeaderboardScore", {&Impl::PostLeaderboardScore, true}},
+        {"fetchLeaderboard", {&Impl::FetchLeaderboard, true}},
     };
   }
 
@@ -354,6 +359,13 @@ struct BackendServer::Impl {
     j["success"] = true;
     return j;
   }
+
+  Json PostAchievements(Context& c) { return platform_routes::PostAchievements(*storage, S(), c.body, c.playerId); }
+  Json FetchAchievements(Context& c) { return platform_routes::FetchAchievements(*storage, S(), c.body, c.playerId); }
+  Json PostLeaderboardScore(Context& c) {
+    return platform_routes::PostLeaderboardScore(*storage, S(), c.body, c.playerId);
+  }
+  Json FetchLeaderboard(Context& c) { return platform_routes::FetchLeaderboard(*storage, S(), c.body, c.playerId); }
 
   // ---- dispatch ----
 

@@ -62,6 +62,22 @@ CREATE TABLE IF NOT EXISTS session_providers (
   sequence BIGINT PRIMARY KEY REFERENCES sessions(sequence) ON DELETE CASCADE,
   provider TEXT NOT NULL);
 )sql",
+    R"sql(
+CREATE TABLE IF NOT EXISTS achievements (
+  seq BIGSERIAL,
+  player_id BIGINT NOT NULL REFERENCES players(id),
+  achievement_id TEXT NOT NULL,
+  unlocked_at BIGINT NOT NULL,
+  PRIMARY KEY (player_id, achievement_id));
+CREATE TABLE IF NOT EXISTS scores (
+  leaderboard_id TEXT NOT NULL,
+  player_id BIGINT NOT NULL REFERENCES players(id),
+  name TEXT NOT NULL,
+  score BIGINT NOT NULL,
+  updated_at BIGINT NOT NULL,
+  PRIMARY KEY (leaderboard_id, player_id));
+CREATE INDEX IF NOT EXISTS scores_rank ON scores(leaderboard_id, score DESC);
+)sql",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
@@ -118,6 +134,23 @@ std::unique_ptr<pqxx::connection> Connect(const std::string& url) {
              "booster_id = excluded.booster_id, booster_count = excluded.booster_count, "
              "booster_level = excluded.booster_level, rating = excluded.rating, "
              "actual_rating = excluded.actual_rating, country_code = excluded.country_code, is_vip = excluded.is_vip");
+  c->prepare("unlock_achievement",
+             "INSERT INTO achievements (player_id, achievement_id, unlocked_at) VALUES ($1, $2, $3) "
+             "ON CONFLICT DO NOTHING");
+  c->prepare("list_achievements", "SELECT achievement_id FROM achievements WHERE player_id = $1 ORDER BY seq");
+  // A lower score keeps the best one and its time (the earlier of equal scores ranks first).
+  c->prepare("put_score",
+             "INSERT INTO scores (leaderboard_id, player_id, name, score, updated_at) VALUES ($1, $2, $3, $4, $5) "
+             "ON CONFLICT (leaderboard_id, player_id) DO UPDATE SET name = excluded.name, "
+             "updated_at = CASE WHEN excluded.score > scores.score THEN excluded.updated_at ELSE scores.updated_at END, "
+             "score = greatest(scores.score, excluded.score)");
+  c->prepare("top_scores",
+             "SELECT player_id, name, score, (SELECT count(*) FROM scores b WHERE b.leaderboard_id = a.leaderboard_id "
+             "AND b.score > a.score) + 1 FROM scores a WHERE leaderboard_id = $1 "
+             "ORDER BY score DESC, updated_at, player_id LIMIT $2");
+  c->prepare("player_score",
+             "SELECT player_id, name, score, (SELECT count(*) FROM scores b WHERE b.leaderboard_id = a.leaderboard_id "
+             "AND b.score > a.score) + 1 FROM scores a WHERE leaderboard_id = $1 AND player_id = $2");
   c->prepare("find_window", "SELECT " VT_CHALLENGE_COLUMNS
                             " FROM challenges WHERE rating BETWEEN $1 AND $2 AND (owner_id IS NULL OR owner_id <> $3)"
                             " ORDER BY random() LIMIT $4");
@@ -305,6 +338,55 @@ class PostgresStorage final : public Storage {
   }
 
   // A broken connection is replaced on the way out, so the answer recovers with the database.
+  bool UnlockAchievement(int64_t playerId, std::string_view achievementId) override {
+    return Run([&](pqxx::connection& c) {
+      pqxx::work w(c);
+      auto r = w.exec_prepared("unlock_achievement", playerId, std::string(achievementId), NowUnix());
+      w.commit();
+      return r.affected_rows() > 0;
+    });
+  }
+
+  std::vector<std::string> ListAchievements(int64_t playerId) override {
+    return Run([&](pqxx::connection& c) {
+      pqxx::nontransaction w(c);
+      std::vector<std::string> ids;
+      for (const auto& row : w.exec_prepared("list_achievements", playerId)) ids.push_back(row[0].as<std::string>());
+      return ids;
+    });
+  }
+
+  void PutScore(int64_t playerId, std::string_view leaderboardId, std::string_view name, int64_t score) override {
+    Run([&](pqxx::connection& c) {
+      pqxx::work w(c);
+      w.exec_prepared("put_score", std::string(leaderboardId), playerId, std::string(name), score, NowUnix());
+      w.commit();
+      return 0;
+    });
+  }
+
+  static ScoreRecord ReadScore(const pqxx::row& r) {
+    return {r[0].as<int64_t>(), r[1].as<std::string>(), r[2].as<int64_t>(), r[3].as<int>()};
+  }
+
+  std::vector<ScoreRecord> TopScores(std::string_view leaderboardId, int count) override {
+    return Run([&](pqxx::connection& c) {
+      pqxx::nontransaction w(c);
+      std::vector<ScoreRecord> rows;
+      for (const auto& row : w.exec_prepared("top_scores", std::string(leaderboardId), count)) rows.push_back(ReadScore(row));
+      return rows;
+    });
+  }
+
+  std::optional<ScoreRecord> PlayerScore(std::string_view leaderboardId, int64_t playerId) override {
+    return Run([&](pqxx::connection& c) -> std::optional<ScoreRecord> {
+      pqxx::nontransaction w(c);
+      auto r = w.exec_prepared("player_score", std::string(leaderboardId), playerId);
+      if (r.empty()) return std::nullopt;
+      return ReadScore(r[0]);
+    });
+  }
+
   bool Ping() override {
     try {
       return Run([](pqxx::connection& c) {

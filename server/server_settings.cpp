@@ -66,6 +66,9 @@ ServerSettings ServerSettings::Load(const std::filesystem::path& path) {
   Take(j, "embeddedBotsPerTank", s.embeddedBotsPerTank, path, known);
   Take(j, "botTankLevelMax", s.botTankLevelMax, path, known);
   Take(j, "botBoosterLevelMax", s.botBoosterLevelMax, path, known);
+  Take(j, "achievementIds", s.achievementIds, path, known);
+  Take(j, "leaderboardScoreMax", s.leaderboardScoreMax, path, known);
+  Take(j, "leaderboardRowsMax", s.leaderboardRowsMax, path, known);
   for (const auto& [key, value] : j.items())
     if (!known.contains(key)) throw std::runtime_error(path.string() + ": unknown member \"" + key + "\"");
   if (s.botNames.empty()) s.botNames = {"Bot"};

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,14 @@ struct ServerSettings {
   int embeddedBotsPerTank = 24;
   int botTankLevelMax = 10;
   int botBoosterLevelMax = 5;
+
+  /// The game-services achievement identifiers the game reports; any other is refused.
+  std::vector<std::string> achievementIds;
+  /// Per leaderboard identifier, the most one match can score (worked out from the game's
+  /// configuration; a test keeps the two in step). A leaderboard missing here is unknown.
+  std::map<std::string, int64_t> leaderboardScoreMax;
+  /// Rows one leaderboard answer holds at most.
+  int leaderboardRowsMax = 50;
 
   /// Reads the file; throws std::runtime_error naming the file and the member at fault.
   static ServerSettings Load(const std::filesystem::path& path);

@@ -70,6 +70,21 @@ CREATE TABLE IF NOT EXISTS session_providers (
   sequence INTEGER PRIMARY KEY REFERENCES sessions(sequence) ON DELETE CASCADE,
   provider TEXT NOT NULL);
 )sql",
+    R"sql(
+CREATE TABLE IF NOT EXISTS achievements (
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  achievement_id TEXT NOT NULL,
+  unlocked_at INTEGER NOT NULL,
+  PRIMARY KEY (player_id, achievement_id));
+CREATE TABLE IF NOT EXISTS scores (
+  leaderboard_id TEXT NOT NULL,
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  name TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (leaderboard_id, player_id));
+CREATE INDEX IF NOT EXISTS scores_rank ON scores(leaderboard_id, score DESC);
+)sql",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
@@ -392,6 +407,68 @@ class SqliteStorage final : public Storage {
   int64_t CountChallenges() override {
     auto db = pool_.Borrow();
     return db->Db().execAndGet("SELECT count(*) FROM challenges").getInt64();
+  }
+
+  bool UnlockAchievement(int64_t playerId, std::string_view achievementId) override {
+    auto db = pool_.Borrow();
+    auto q = db->Prepare(
+        "INSERT INTO achievements (player_id, achievement_id, unlocked_at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
+    q->bind(1, static_cast<int64_t>(playerId));
+    q->bind(2, std::string(achievementId));
+    q->bind(3, static_cast<int64_t>(NowUnix()));
+    return q->exec() > 0;
+  }
+
+  std::vector<std::string> ListAchievements(int64_t playerId) override {
+    auto db = pool_.Borrow();
+    auto q = db->Prepare("SELECT achievement_id FROM achievements WHERE player_id = ? ORDER BY unlocked_at, rowid");
+    q->bind(1, static_cast<int64_t>(playerId));
+    std::vector<std::string> ids;
+    while (q->executeStep()) ids.push_back(q->getColumn(0).getString());
+    return ids;
+  }
+
+  void PutScore(int64_t playerId, std::string_view leaderboardId, std::string_view name, int64_t score) override {
+    auto db = pool_.Borrow();
+    // A lower score keeps the best one and its time (the earlier of equal scores ranks first).
+    auto q = db->Prepare(
+        "INSERT INTO scores (leaderboard_id, player_id, name, score, updated_at) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT (leaderboard_id, player_id) DO UPDATE SET name = excluded.name, "
+        "updated_at = CASE WHEN excluded.score > scores.score THEN excluded.updated_at ELSE scores.updated_at END, "
+        "score = max(scores.score, excluded.score)");
+    q->bind(1, std::string(leaderboardId));
+    q->bind(2, static_cast<int64_t>(playerId));
+    q->bind(3, std::string(name));
+    q->bind(4, static_cast<int64_t>(score));
+    q->bind(5, static_cast<int64_t>(NowUnix()));
+    q->exec();
+  }
+
+  std::vector<ScoreRecord> TopScores(std::string_view leaderboardId, int count) override {
+    auto db = pool_.Borrow();
+    auto q = db->Prepare(
+        "SELECT player_id, name, score, (SELECT count(*) FROM scores b WHERE b.leaderboard_id = a.leaderboard_id "
+        "AND b.score > a.score) + 1 FROM scores a WHERE leaderboard_id = ? "
+        "ORDER BY score DESC, updated_at, player_id LIMIT ?");
+    q->bind(1, std::string(leaderboardId));
+    q->bind(2, count);
+    std::vector<ScoreRecord> rows;
+    while (q->executeStep())
+      rows.push_back({q->getColumn(0).getInt64(), q->getColumn(1).getString(), q->getColumn(2).getInt64(),
+                      q->getColumn(3).getInt()});
+    return rows;
+  }
+
+  std::optional<ScoreRecord> PlayerScore(std::string_view leaderboardId, int64_t playerId) override {
+    auto db = pool_.Borrow();
+    auto q = db->Prepare(
+        "SELECT player_id, name, score, (SELECT count(*) FROM scores b WHERE b.leaderboard_id = a.leaderboard_id "
+        "AND b.score > a.score) + 1 FROM scores a WHERE leaderboard_id = ? AND player_id = ?");
+    q->bind(1, std::string(leaderboardId));
+    q->bind(2, static_cast<int64_t>(playerId));
+    if (!q->executeStep()) return std::nullopt;
+    return ScoreRecord{q->getColumn(0).getInt64(), q->getColumn(1).getString(), q->getColumn(2).getInt64(),
+                       q->getColumn(3).getInt()};
   }
 
   bool Ping() override {

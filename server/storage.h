@@ -18,6 +18,14 @@ struct IdentityBinding {
   bool created = false;  ///< this call made the binding (and, if asked, the player)
 };
 
+/// A player's best score on one leaderboard, with its place (1 is the best).
+struct ScoreRecord {
+  int64_t playerId = 0;
+  std::string name;
+  int64_t score = 0;
+  int rank = 0;
+};
+
 struct SessionRecord {
   int64_t sequence = 0;
   int64_t playerId = 0;
@@ -61,6 +69,18 @@ class Storage {
   virtual std::vector<Challenge> FindNearestChallenges(int rating, int count, int64_t excludeOwner) = 0;
   virtual int64_t CountOwnerlessChallenges() = 0;
   virtual int64_t CountChallenges() = 0;
+  /// Records that the player unlocked the achievement; false when they had already (nothing
+  /// changes then).
+  virtual bool UnlockAchievement(int64_t playerId, std::string_view achievementId) = 0;
+  /// The player's unlocked achievements, in the order they were unlocked.
+  virtual std::vector<std::string> ListAchievements(int64_t playerId) = 0;
+  /// Keeps the higher of the stored and the given score; the name follows the latest report.
+  virtual void PutScore(int64_t playerId, std::string_view leaderboardId, std::string_view name, int64_t score) = 0;
+  /// The `count` best scores of a leaderboard, best first (ties: the earlier score first).
+  virtual std::vector<ScoreRecord> TopScores(std::string_view leaderboardId, int count) = 0;
+  /// The player's own row, with its rank, if they have a score there.
+  virtual std::optional<ScoreRecord> PlayerScore(std::string_view leaderboardId, int64_t playerId) = 0;
+
   /// Whether the database answers a trivial query now (for the readiness route).
   virtual bool Ping() = 0;
 };

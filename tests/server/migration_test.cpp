@@ -49,11 +49,11 @@ TEST_P(Migration, AnOldDatabaseOpensMigratesOnceAndKeepsItsData) {
     // The step the old schema lacked works: a session issued now records its provider.
     EXPECT_GT(storage->CreateSession(1, "new-token-hash", 4102444800, "device"), 1);
   }
-  EXPECT_EQ(Query("SELECT max(version) FROM schema_version"), 2);
+  EXPECT_EQ(Query("SELECT max(version) FROM schema_version"), 3);
   EXPECT_EQ(Query("SELECT count(*) FROM session_providers"), 1);
   // Opening again runs nothing twice.
   server::OpenStorage(database_, 1);
-  EXPECT_EQ(Query("SELECT count(*) FROM schema_version"), 2);
+  EXPECT_EQ(Query("SELECT count(*) FROM schema_version"), 3);
 }
 
 TEST_P(Migration, ADatabaseFromANewerServerIsRefused) {
