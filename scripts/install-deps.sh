@@ -13,6 +13,7 @@ game=(
   libsqlite3-dev libsqlitecpp-dev libpqxx-dev
   libspdlog-dev libfmt-dev libcli11-dev libstb-dev libbackward-cpp-dev libutfcpp-dev
   libfontconfig-dev fonts-wqy-microhei  # fonts found through fontconfig; a CJK fallback for names DejaVu cannot draw
+  libnotify4  # desktop notifications (loaded at run time; the game runs without it)
 )
 testing=(
   postgresql  # the backend's tests run against a throw-away PostgreSQL cluster

@@ -10,6 +10,7 @@
 #include "engine/math/mathf.h"
 #include "engine/platform/localisation.h"
 #include "engine/render/sprite.h"
+#include "game/platform/native_share_tool.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -488,8 +489,9 @@ std::string GameEndMenu::ShareText(int score) {
 }
 
 void GameEndMenu::Share() {
-  // The share sheet with a screenshot belongs to the platform services; until it exists the text is logged.
-  (void)ShareText(scoreGotten);
+  auto* tool = GetNode()->GetComponent<NativeShareTool>();
+  if (!tool) tool = GetNode()->AddComponent<NativeShareTool>();
+  if (!tool->Sharing()) tool->ShareScreenshotWithText(ShareText(scoreGotten));
 }
 
 }  // namespace vt

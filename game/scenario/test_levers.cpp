@@ -7,6 +7,7 @@
 #include "game/enemies/enemy_director.h"
 #include "game/match/tank_game.h"
 #include "game/save/player_data_manager.h"
+#include "game/save/tank_prefs.h"
 #include "game/scenario/scenario.h"
 #include "game/vehicles/tank_container.h"
 #include "game/vehicles/vehicle.h"
@@ -81,5 +82,7 @@ void GiveCurrency(CurrencyType currency, int amount) {
 void GiveTankCards(const Tank& tank, int count) { PlayerDataManager::AddTankCards(tank, count, false); }
 
 void GiveBoosterCards(std::string_view boosterId, int count) { PlayerDataManager::AddBoosterCards(boosterId, count); }
+
+void AgreePrivacyNotice() { TankPrefs::SetInt("privacyPolicyAgreed", 1); }
 
 }  // namespace vt::TestLever

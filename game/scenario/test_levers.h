@@ -43,6 +43,8 @@ void GiveCurrency(CurrencyType currency, int amount);
 void GiveTankCards(const Tank& tank, int count);
 /// The player's save holds `count` more cards of the booster.
 void GiveBoosterCards(std::string_view boosterId, int count);
+/// The privacy notice answered with OK, as its button does (the backend sign-in waits for it).
+void AgreePrivacyNotice();
 
 }  // namespace TestLever
 

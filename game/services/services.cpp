@@ -19,6 +19,10 @@ const char* AttributionName(AttributionEvent e) {
     case AttributionEvent::CoinsSpent: return "CoinsSpent";
     case AttributionEvent::GemsSpent: return "GemsSpent";
     case AttributionEvent::TankUpgraded: return "TankUpgraded";
+    case AttributionEvent::ShopOpened: return "ShopOpened";
+    case AttributionEvent::RatingReached: return "RatingReached";
+    case AttributionEvent::AdsWatched: return "AdsWatched";
+    case AttributionEvent::PlatformConnected: return "PlatformConnected";
   }
   return "?";
 }

@@ -10,7 +10,16 @@ namespace vt {
 struct DateTime;
 
 /// Attribution events the analytics layer forwards to the install-attribution partner.
-enum class AttributionEvent : int { FirstOpen = 0, CoinsSpent = 1, GemsSpent = 2, TankUpgraded = 3 };
+enum class AttributionEvent : int {
+  FirstOpen = 0,
+  CoinsSpent = 1,
+  GemsSpent = 2,
+  TankUpgraded = 3,
+  ShopOpened = 4,
+  RatingReached = 5,
+  AdsWatched = 6,
+  PlatformConnected = 7
+};
 
 /// Analytics: what the player does with the economy.
 class AnalyticsService {

@@ -23,6 +23,7 @@
 #include "game/match/loading_passes.h"
 #include "game/shell/loading_screen.h"
 #include "game/shell/main_manager.h"
+#include "game/shell/platform_startup.h"
 #include "game/match/match_scenes.h"
 #include "game/match/match_shell.h"
 #include "game/shell/profile_player_data.h"
@@ -57,16 +58,6 @@ class PhysicsTimer : public EngineSystem {
 
  private:
   Physics2D& physics_;
-};
-// The desktop's local notifications are the recording ones of game/services; this marks them
-// started so that resuming cancels the pending daily-chest notice.
-class LocalNotificationsStartup : public StartupService {
- public:
-  void Initialize() override { initialized_ = true; }
-  bool IsInitialized() const override { return initialized_; }
-
- private:
-  bool initialized_ = false;
 };
 // Brings the backend client up when MainManager starts its services: the address is resolved
 // then (an embedded backend starts only if the game is to use it).
@@ -169,6 +160,7 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   auto* manager = managers->AddComponent<MainManager>();
   backendStartup_ = std::make_unique<BackendStartup>(managers, options_.backendUrl);
   manager->backendManager = backendStartup_.get();
+  platform_ = std::make_unique<PlatformStartups>(*manager, managers);
   managers->SetActive(true);
   manager->menuControllerExists = [] { return MatchShell::Get().MenuControllerExists(); };
   // Sounds are synthesised once per process; the music player lives beside MainManager.
@@ -176,13 +168,12 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   AudioManager::ApplyStoredSound();
   AudioManager::ApplyStoredVolumes();
   MusicManager::Create(*AudioMap::instance, managers);
-  notifications_ = std::make_unique<LocalNotificationsStartup>();
-  manager->notificationManager = notifications_.get();
 }
 
 GameApp::~GameApp() {
   TankGame::running = false;
   app_.reset();
+  platform_.reset();
   EmbeddedBackend::Stop();  // after the client that talked to it has gone
   physicsTimer_.reset();
   // The UI takes its overlay off the renderer as it goes, so it goes first.

@@ -11,6 +11,7 @@ namespace vt {
 class AudioSystem;
 class FrontEnd;
 class StartupService;
+class PlatformStartups;
 class InputSystem;
 class Physics2D;
 class ShellPlayerData;
@@ -69,7 +70,7 @@ class GameApp {
  private:
   GameAppOptions options_;
   std::shared_ptr<FrontEnd> frontEnd_;
-  std::unique_ptr<StartupService> notifications_;
+  std::unique_ptr<PlatformStartups> platform_;
   std::unique_ptr<StartupService> backendStartup_;
   std::unique_ptr<Application> app_;
   std::unique_ptr<InputSystem> input_;

@@ -1,5 +1,9 @@
 #include "game/ui/front_end.h"
 
+#include "game/platform/ads_manager.h"
+#include "game/ui/achievements_menu.h"
+#include "game/ui/leaderboards_menu.h"
+
 #include <functional>
 #include <string_view>
 #include <type_traits>
@@ -171,6 +175,10 @@ void BuildMenu(Scene& scene) {
   popup.useDimmer = true;
   AddMenu<PauseMenu>(container, "pause_menu", popup);
   AddMenu<BoosterPopup>(container, "booster_popup", popup);
+  MenuSettings board;
+  board.useBg = true;
+  AddMenu<AchievementsMenu>(container, "achievements", board);
+  AddMenu<LeaderboardsMenu>(container, "leaderboards", board);
   AddMenu<NoticePopup>(container, "notice_popup", popup);
   BuildSettingsMenus(container, popup);
   root->AddComponent<FirstStartQuestions>();
@@ -258,6 +266,15 @@ bool FrontEnd::IsMainMenuOrGarageVisible() {
 
 void FrontEnd::OpenOutOfCurrencyPopup(CurrencyType currency) {
   NoticePopup::Show("OutOfCurrencyTitle", currency == CurrencyType::Coins ? "NotEnoughCoins" : "NotEnoughGems");
+}
+
+bool FrontEnd::IsRewardedVideoAvailable(std::string_view placement) {
+  AdsManager* ads = AdsManager::Instance();
+  if (!ads) return false;
+  const auto& names = EnumInfo<VideoAdPlacement>::names;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == placement) return ads->VideoAdAvailable(static_cast<VideoAdPlacement>(i));
+  return false;
 }
 
 void FrontEnd::LoadMenu() {

@@ -35,7 +35,8 @@ class FrontEnd : public MatchShell, public FrontEndService {
   bool IsLoading() override;
   void AddLoadingProgress(float share) override;
   void SetSoundOn(bool on) override;
-  bool IsRewardedVideoAvailable(std::string_view) override { return false; }
+  /// Rewarded offers show only where the ad network can play a video (never on the desktop).
+  bool IsRewardedVideoAvailable(std::string_view placement) override;
   bool IsFacebookConnected() override { return false; }
   void FetchCountryCode(std::function<void(bool, std::string)> done) override { done(false, {}); }
   std::string Term(std::string_view key) override;

@@ -21,4 +21,12 @@ void NoticePopup::Show(const std::string& titleTerm, const std::string& messageT
   MenuController::ShowMenu<NoticePopup>();
 }
 
+void NoticePopup::ShowText(const std::string& title, const std::string& message) {
+  NoticePopup* p = MenuController::GetMenu<NoticePopup>();
+  if (!p) return;
+  p->titleText->text = title;
+  p->messageText->text = message;
+  MenuController::ShowMenu<NoticePopup>();
+}
+
 }  // namespace vt

@@ -18,6 +18,8 @@ class NoticePopup : public Menu<NoticePopup> {
   void Bind(const Layout& layout);
   /// Shows the popup with the texts of two localisation terms.
   static void Show(const std::string& titleTerm, const std::string& messageTerm);
+  /// Shows the popup with texts as they are (a notification's, a saved file's place).
+  static void ShowText(const std::string& title, const std::string& message);
 };
 
 }  // namespace vt

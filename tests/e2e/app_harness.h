@@ -45,6 +45,10 @@ class AppHarness {
   explicit AppHarness(const std::filesystem::path& dataDir, bool askFirstStartQuestions = false) : keepDataDir_(true) {
     Boot(dataDir, nullptr, RenderBackend::Null, {}, false, askFirstStartQuestions);
   }
+  /// The saved player data in `dataDir`, talking to the backend at `backendUrl`.
+  AppHarness(const std::filesystem::path& dataDir, std::string backendUrl, RenderBackend backend) : keepDataDir_(true) {
+    Boot(dataDir, nullptr, backend, {}, false, false, std::move(backendUrl));
+  }
   ~AppHarness() {
     Input::Reset();
     game_.reset();
@@ -164,7 +168,8 @@ class AppHarness {
   }
 
   void Boot(const std::filesystem::path& dir, std::shared_ptr<ShellPlayerData> data, RenderBackend backend,
-            std::filesystem::path recordAudio = {}, bool pumpWindowEvents = false, bool askFirstStartQuestions = false) {
+            std::filesystem::path recordAudio = {}, bool pumpWindowEvents = false, bool askFirstStartQuestions = false,
+            std::string backendUrl = "none") {
     PlayerDataManager::ResetForTests();
     TankPrefs::Reset();
     dataDir_ = dir;
@@ -175,6 +180,7 @@ class AppHarness {
     o.playerData = std::move(data);
     o.recordAudio = std::move(recordAudio);
     o.askFirstStartQuestions = askFirstStartQuestions;
+    o.backendUrl = std::move(backendUrl);
     game_ = std::make_unique<GameApp>(o);
   }
 

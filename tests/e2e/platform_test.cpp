@@ -1,0 +1,140 @@
+// Achievements and leaderboards through the real app and a real backend on 127.0.0.1: a boss
+// kill unlocks its achievement, the backend keeps it once, and the achievements screen shows
+// it after a restart; the leaderboard shows the player's row.
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+#include "engine/platform/localisation.h"
+#include "engine/platform/main_thread_queue.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/data/variables.h"
+#include "game/online/backend_manager.h"
+#include "game/online/online_services.h"
+#include "game/platform/platform_manager.h"
+#include "game/scenario/test_levers.h"
+#include "game/ui/achievements_menu.h"
+#include "game/ui/leaderboards_menu.h"
+#include "scripted_thumbs.h"
+#include "server/backend_server.h"
+#include "server/identity_verifier.h"
+#include "server/storage.h"
+
+namespace vt {
+namespace {
+
+class PlatformE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("vt_e2e_platform_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir_ / "game");
+    server::ServerOptions o;
+    o.database = "sqlite:" + (dir_ / "backend.db").string();
+    o.settings = server::ServerSettings::Load(server::ServerSettings::DefaultPath());
+    o.settings.threads = 4;
+    o.settings.databaseConnections = 2;
+    std::string error;
+    server_ = server::BackendServer::Start(o, &error);
+    ASSERT_TRUE(server_) << error;
+  }
+  void TearDown() override {
+    harness_.reset();
+    server_.reset();
+    test::AppHarness::RemoveDataDir(dir_);
+  }
+  test::AppHarness& Boot() {
+    harness_.reset();
+    harness_ = std::make_unique<test::AppHarness>(dir_ / "game", server_->BaseUrl(), RenderBackend::Offscreen);
+    return *harness_;
+  }
+  /// Frames until the condition holds, waiting on the network between them.
+  bool RunUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      MainThreadQueue::Shared().WaitForWork(std::chrono::milliseconds(1));
+      harness_->Step(1);
+      if (condition()) return true;
+    }
+    return false;
+  }
+  int64_t PlayerId() {
+    auto identity = server_->GetStorage().FindIdentity(server::Provider::GooglePlayGames,
+                                                       OnlineServices::GameServices().LocalUserId());
+    return identity ? identity->playerId : 0;
+  }
+  /// The text of the achievements screen's row that shows `name`, turning its pages.
+  std::string ProgressShownFor(const std::string& name) {
+    auto* menu = MenuController::GetMenu<AchievementsMenu>();
+    for (int page = 0; page < 10; ++page) {
+      for (const auto& row : menu->rows)
+        if (row.node->ActiveInHierarchy() && row.name->text == name) return row.progress->text;
+      if (!menu->nextButton->interactable) break;
+      harness_->ClickButton("Next");
+      harness_->Step(2);
+    }
+    return "(not listed)";
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<server::BackendServer> server_;
+  std::unique_ptr<test::AppHarness> harness_;
+};
+
+TEST_F(PlatformE2E, ABossKillUnlocksItsAchievementOnceAndTheScreenShowsItAfterARestart) {
+  test::AppHarness& h = Boot();
+  ASSERT_TRUE(h.StepUntil([] { return TankPrefs::IsInitialized(); }, 600));
+  TestLever::AgreePrivacyNotice();
+  ASSERT_TRUE(RunUntil([] { return BackendManager::Instance() && BackendManager::Instance()->IsAuthenticated(); }));
+
+  // A first start goes straight into the adventure; its boss falls to real damage.
+  ASSERT_TRUE(h.StepUntilPlaying());
+  TankGame& g = *TankGame::instance;
+  TestLever::BringBoss(g);
+  ASSERT_TRUE(h.StepUntil([&] { TestLever::FillPlayerHealth(g); return g.BossOnField(); }, 60 * 30));
+  const auto achievement = static_cast<AchievementID>(g.State().boss->settings->achievement);
+  ASSERT_NE(achievement, AchievementID::None) << g.State().boss->settings->name;
+  const std::string id = TankAchievement::GetAchievement(achievement);
+  ASSERT_TRUE(TestLever::KillBoss(g));
+  ASSERT_TRUE(RunUntil([&] {
+    const auto list = server_->GetStorage().ListAchievements(PlayerId());
+    return std::find(list.begin(), list.end(), id) != list.end();
+  })) << "the backend never got " << id;
+  ASSERT_TRUE(RunUntil([] { return PlatformManager::Instance()->PendingReports() == 0; }));
+  // Reported again (a second kill, a replayed queue): still one entry.
+  Services::Platform().ReportAchievement(id);
+  h.Step(30);
+  const auto list = server_->GetStorage().ListAchievements(PlayerId());
+  EXPECT_EQ(std::count(list.begin(), list.end(), id), 1);
+  // The adventure's score goes to its leaderboard when the level is left.
+  const std::string board = TankLeaderboard::GetLeaderboard(LeaderboardID::Adventure);
+  ASSERT_TRUE(RunUntil([&] {
+    TestLever::FillPlayerHealth(g);
+    return server_->GetStorage().PlayerScore(board, PlayerId()).has_value();
+  })) << "no adventure score on the backend";
+  const auto best = server_->GetStorage().PlayerScore(board, PlayerId());
+  EXPECT_GT(best->score, 0);
+
+  // Restart on the same data folder; the screen reads what the save and the account hold.
+  Boot();
+  ASSERT_TRUE(harness_->StepUntil([&] { return harness_->IsActive("Main Menu") && !LoadingScreen::IsLoading(); }, 60 * 20));
+  ASSERT_TRUE(MenuController::ShowMenu<AchievementsMenu>());
+  harness_->Step(5);
+  const std::string name = Localisation::Get(std::string("Achievement").append(EnumName(achievement)));
+  EXPECT_EQ(ProgressShownFor(name), Localisation::Get("AchievementDone"));
+  EXPECT_TRUE(harness_->SaveScreenshot("platform_achievements.png"));
+  MenuController::HideMenu<AchievementsMenu>();
+
+  // The adventure board with the player's row highlighted.
+  ASSERT_TRUE(RunUntil([] { return BackendManager::Instance()->IsAuthenticated(); }));
+  auto* boards = MenuController::ShowMenu<LeaderboardsMenu>();
+  ASSERT_TRUE(boards);
+  harness_->ClickButton("Tab7");
+  ASSERT_TRUE(RunUntil([&] { return boards->rows[0].node->ActiveInHierarchy(); }));
+  EXPECT_TRUE(boards->rows[0].highlight->ActiveSelf());
+  EXPECT_EQ(boards->rows[0].score->text, std::to_string(best->score));
+  EXPECT_TRUE(harness_->SaveScreenshot("platform_leaderboard.png"));
+}
+
+}  // namespace
+}  // namespace vt
