@@ -12,6 +12,7 @@
 #include "game/shell/main_manager.h"
 #include "game/ui/menu_controller.h"
 #include "game/ui/notice_popup.h"
+#include "game/ui/toast.h"
 
 namespace vt {
 namespace {
@@ -68,7 +69,7 @@ PlatformStartups::PlatformStartups(MainManager& manager, Node* host)
   manager.platformManager = platform_.get();
   manager.notificationManager = notifications_.get();
   manager.adsManager = ads_.get();
-  NativeShareTool::showToast = [](const std::string& text) { NoticePopup::ShowText("", text); };
+  NativeShareTool::showToast = [](const std::string& text) { Toast::Show(text); };
 }
 
 PlatformStartups::~PlatformStartups() {

@@ -3,6 +3,7 @@
 #include "game/platform/ads_manager.h"
 #include "game/ui/achievements_menu.h"
 #include "game/ui/leaderboards_menu.h"
+#include "game/ui/toast.h"
 
 #include <functional>
 #include <string_view>
@@ -190,6 +191,8 @@ void BuildMenu(Scene& scene) {
   AddMetaMenus(container);
   BindTopBar(Layout::Build("top_bar", root), *controller);
   BindFlyingCurrency(Layout::Build("flying_currency", root));
+  const Layout toast = Layout::Build("toast", root);
+  toast.Root()->AddComponent<Toast>()->Bind(toast);
   controller->SetTopMenu(false, false, false, false, false);
 
   // Results, over the match at its end; their back button is a loading pass to the main menu.

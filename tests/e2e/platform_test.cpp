@@ -2,6 +2,8 @@
 // kill unlocks its achievement, the backend keeps it once, and the achievements screen shows
 // it after a restart; the leaderboard shows the player's row.
 #include <chrono>
+#include <fstream>
+#include <fstream>
 #include <filesystem>
 #include <random>
 
@@ -16,6 +18,7 @@
 #include "game/scenario/test_levers.h"
 #include "game/ui/achievements_menu.h"
 #include "game/ui/leaderboards_menu.h"
+#include "game/ui/toast.h"
 #include "scripted_thumbs.h"
 #include "server/backend_server.h"
 #include "server/identity_verifier.h"
@@ -113,7 +116,27 @@ TEST_F(PlatformE2E, ABossKillUnlocksItsAchievementOnceAndTheScreenShowsItAfterAR
     return server_->GetStorage().PlayerScore(board, PlayerId()).has_value();
   })) << "no adventure score on the backend";
   const auto best = server_->GetStorage().PlayerScore(board, PlayerId());
+  ASSERT_TRUE(best);
   EXPECT_GT(best->score, 0);
+
+  // Sharing the result: the screenshot and the text land in the data folder, and a notice
+  // says where.
+  ASSERT_TRUE(h.StepUntil([&] { return h.IsActive("Share"); }, 60 * 20));
+  h.ClickButton("Share");
+  const auto shot = h.DataDir() / "screenshot.png";
+  ASSERT_TRUE(h.StepUntil([&] { return h.IsActive("Toast"); }, 60 * 5));
+  ASSERT_TRUE(std::filesystem::exists(shot));
+  std::ifstream png(shot, std::ios::binary);
+  char magic[4] = {};
+  png.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+  std::ifstream text(h.DataDir() / "share.txt");
+  const std::string shared((std::istreambuf_iterator<char>(text)), {});
+  EXPECT_NE(shared.find(std::to_string(best->score)), std::string::npos) << shared;
+  ASSERT_TRUE(Toast::instance);
+  EXPECT_NE(Toast::instance->messageText->text.find(shot.string()), std::string::npos) << Toast::instance->messageText->text;
+  h.Step(2);  // drawn from the next frame on
+  EXPECT_TRUE(h.SaveScreenshot("platform_share_toast.png"));
 
   // Restart on the same data folder; the screen reads what the save and the account hold.
   Boot();
