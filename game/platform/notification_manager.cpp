@@ -86,7 +86,6 @@ void NotificationManager::Initialize() {
 
 void NotificationManager::TryFullInit() {
   if (!notifier) notifier = MakeLibnotifyNotifier(std::string(kTitle));
-  enabled_ = DeviceSettings::GetInt("notificationsEnabled", 1) != 0;
   Load();
   ready_ = true;
   ShowDueWhileClosed();
@@ -120,13 +119,18 @@ void NotificationManager::ResetNotificationBadge() {
   if (ready_) badge_ = 0;
 }
 
+// The notification popup's answer lives in "notificationsAllowed"; until it is given,
+// notifications are shown.
+bool NotificationManager::Enabled() { return DeviceSettings::GetInt("notificationsAllowed", 1) != 0; }
+
 void NotificationManager::RegisterForNotifications(bool enabled) {
-  enabled_ = enabled;
-  DeviceSettings::SetInt("notificationsEnabled", enabled ? 1 : 0);
+  DeviceSettings::SetInt("notificationsAllowed", enabled ? 1 : 0);
   DeviceSettings::SetInt("notificationsAsked", 1);
 }
 
-bool NotificationManager::NotificationRegistrationAsked() { return DeviceSettings::GetInt("notificationsAsked") == 1; }
+bool NotificationManager::NotificationRegistrationAsked() {
+  return DeviceSettings::GetInt("notificationsAsked") == 1 || DeviceSettings::HasKey("notificationsAllowed");
+}
 
 void NotificationManager::ShowDueWhileClosed() {
   const DateTime now = GameClock::Now();
@@ -136,7 +140,7 @@ void NotificationManager::ShowDueWhileClosed() {
   if (due.empty()) return;
   std::erase_if(scheduled_, [&](const Scheduled& s) { return s.when <= now; });
   Store();
-  if (!enabled_) return;
+  if (!Enabled()) return;
   // One notice at the start is enough: the latest one that fell due.
   const auto latest = std::max_element(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.when < b.when; });
   Notice(latest->text);
@@ -161,7 +165,7 @@ void NotificationManager::Update() {
       ++it;
       continue;
     }
-    if (enabled_) {
+    if (Enabled()) {
       badge_ = 1;
       if (!(notifier && notifier->Show(std::string(kTitle), it->text))) Notice(it->text);
     }

@@ -58,6 +58,8 @@ class NotificationManager : public Component, public NotificationService {
   void ResetNotificationBadge();
   void RegisterForNotifications(bool enabled);
   static bool NotificationRegistrationAsked();
+  /// Whether the player lets notifications be shown.
+  static bool Enabled();
   int Badge() const { return badge_; }
   const std::vector<Scheduled>& ScheduledNotifications() const { return scheduled_; }
 
@@ -85,7 +87,6 @@ class NotificationManager : public Component, public NotificationService {
   std::string pendingNotice_;  // the latest one only
   bool initialized_ = false;
   bool ready_ = false;
-  bool enabled_ = true;
   int badge_ = 0;
   float nextCheck_ = 0;
 };
