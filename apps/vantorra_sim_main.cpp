@@ -6,8 +6,10 @@
 #include <cmath>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <unistd.h>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "game/shell/local_arena_opponents.h"
 #include "game/ai/ai_behaviour.h"
 #include "game/match/arena_match.h"
+#include "game/meta/economy_model.h"
 #include "game/online/backend_manager.h"
 #include "game/save/tank_prefs.h"
 #include "game/vehicles/tank_container.h"
@@ -196,6 +199,41 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   return run;
 }
 
+// A new player's economy over the matches played: coins and cards earned in one pass, and the
+// minutes of play to the first upgrade, the first rare tank and a maxed common tank (the
+// matches played again in order). Runs on a save store in a scratch folder of its own.
+nlohmann::json EconomyOf(const nlohmann::json& matches) {
+  std::vector<vt::MatchYield> yields;
+  for (const nlohmann::json& m : matches) {
+    vt::MatchYield y;
+    y.seconds = m.value("seconds", 0.0);
+    y.coins = m.value("coins", 0);
+    // A stage cleared on the road is a point toward the adventure chest.
+    y.chestPoints = m.value("mode", "") == "adventure" ? m.value("stagesCleared", 0) : 0;
+    yields.push_back(y);
+  }
+  const auto scratch = std::filesystem::temp_directory_path() / ("vantorra-sim-economy-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(scratch);
+  const auto previous = vt::Paths::Persistent();
+  vt::Paths::SetPersistent(scratch);
+  const vt::EconomyReport r = vt::PlayEconomy(yields);
+  vt::Paths::SetPersistent(previous);
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  auto minutes = [](double m) { return m < 0 ? nlohmann::json(nullptr) : nlohmann::json(std::round(m * 10) / 10); };
+  return {{"minutes", std::round(r.minutes * 10) / 10},
+          {"coinsFromMatches", r.coinsFromMatches},
+          {"coinsFromChests", r.coinsFromChests},
+          {"gemsFromChests", r.gemsFromChests},
+          {"chestsOpened", r.chestsOpened},
+          {"tankCards", r.tankCards},
+          {"boosterCards", r.boosterCards},
+          {"upgradesBought", r.upgradesBought},
+          {"minutesToFirstUpgrade", minutes(r.minutesToFirstUpgrade)},
+          {"minutesToFirstRareTank", minutes(r.minutesToFirstRareTank)},
+          {"minutesToMaxedCommonTank", minutes(r.minutesToMaxedCommonTank)}};
+}
+
 // Resident memory of this process, from the kernel's own count.
 double RssMb() {
   std::ifstream status("/proc/self/status");
@@ -355,6 +393,7 @@ int main(int argc, char** argv) {
     screenshotFailed = screenshotFailed || run.screenshotFailed;
     out["matches"].push_back(run.report);
   }
+  out["economy"] = EconomyOf(out["matches"]);
   const std::string text = out.dump(2) + "\n";
   if (report == "-") {
     std::cout << text;
