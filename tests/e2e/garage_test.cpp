@@ -85,6 +85,18 @@ TEST(Garage, EveryPathEndsHereTheTanksTestFireAndUpgradesAndUnlocksArePaidFor) {
     EXPECT_GE(stage->WeaponOf(0)->projectilesLaunched, 1);
     h.SaveScreenshot("garage_common_tank0.png");
 
+    // A locked paint is previewed on the tank with its lock; tapped again it is for sale, and
+    // with no coins for it the notice opens and the stored paint stays the stock one.
+    Click(h, "Paint2");
+    EXPECT_TRUE(h.Find("Paint2")->Find("Lock")->ActiveSelf());
+    EXPECT_EQ(PlayerDataManager::GetSelectedSkin(cobra), 0);
+    Click(h, "Paint2");
+    EXPECT_TRUE(h.IsActive("Notice Popup"));
+    EXPECT_TRUE(PlayerDataManager::SkinLocked(cobra, 1));
+    Click(h, "Ok Button");
+    Click(h, "Paint1");
+    EXPECT_TRUE(h.Find("Paint1")->Find("Ok")->ActiveSelf());
+
     // Level-up with too few coins: the out-of-currency notice, nothing taken, level unchanged.
     TestLever::GiveTankCards(cobra, PlayerDataManager::GetCardsNeededForLevelUpCumulative(cobra));
     const int price = PlayerDataManager::GetCoinsNeededForLevelUp(cobra);
