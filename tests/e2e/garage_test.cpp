@@ -168,6 +168,39 @@ TEST(Garage, EveryPathEndsHereTheTanksTestFireAndUpgradesAndUnlocksArePaidFor) {
   AppHarness::RemoveDataDir(dir);
 }
 
+TEST(Garage, EveryTankTestFiresItsOwnWeaponOnceItRestsInFront) {
+  const Variables& vars = Variables::instance();
+  const auto dir = ReturningPlayerDir();
+  {
+    AppHarness h(dir);
+    ASSERT_TRUE(Settled(h));
+    Click(h, "Play Button");
+    ASSERT_TRUE(h.IsActive("Garage Menu"));
+    for (int i = 0; i < static_cast<int>(vars.tankOrder.size()); ++i) {
+      const Tank& tank = *vars.GetTank(i);
+      SCOPED_TRACE(tank.id);
+      GoToTank(h, i);
+      const int fires = Garage().testFires;
+      h.Step(70);
+      EXPECT_EQ(Garage().testFires, fires + 1);
+      const Weapon& w = *Garage().stage->WeaponOf(i);
+      const BulletType type = tank.bullet.type;
+      // The flame and the bolt are held on for a moment, the others have fired a second later.
+      const bool held = type == BulletType::Flame || type == BulletType::Lightning;
+      if (held) {
+        EXPECT_TRUE(w.WantingToShoot);
+      }
+      h.Step(60);
+      if (type == BulletType::Small) {
+        EXPECT_GT(w.smallShotsFired, 0);
+      } else if (!held) {
+        EXPECT_GT(w.projectilesLaunched, 0);
+      }
+    }
+  }
+  AppHarness::RemoveDataDir(dir);
+}
+
 // Booster level-ups refused for each thing the player is short of, each charging nothing.
 TEST(Garage, BoosterLevelUpsRefusedWhenShortChargeNothing) {
   const Variables& vars = Variables::instance();
