@@ -176,6 +176,10 @@ void Rigidbody2D::ApplyMass() {
     float ic = md.I - m0 * c2;
     float m = std::max(mass_, 1e-4f);
     ic = m0 > 0 ? ic * (m / m0) : 0;
+    if (customCenter_ && ic > 0) {  // (no colliders yet: nothing to place)
+      md.center = b2Vec2(mirrored_ ? -center_.x : center_.x, center_.y);
+      c2 = b2Dot(md.center, md.center);
+    }
     md.mass = m;
     md.I = ic + m * c2;
     body_->SetMassData(&md);
@@ -217,6 +221,12 @@ void Rigidbody2D::SetUseAutoMass(bool autoMass) {
 
 float Rigidbody2D::Inertia() const { return body_ ? body_->GetInertia() - body_->GetMass() * b2Dot(body_->GetLocalCenter(), body_->GetLocalCenter()) : 0; }
 Vec2 Rigidbody2D::CenterOfMass() const { return body_ ? FromB2(body_->GetLocalCenter()) : Vec2{}; }
+void Rigidbody2D::SetCenterOfMass(Vec2 local) {
+  customCenter_ = true;
+  center_ = local;
+  if (body_) ApplyMass();
+}
+
 Vec2 Rigidbody2D::WorldCenterOfMass() const { return body_ ? FromB2(body_->GetWorldCenter()) : Position(); }
 
 void Rigidbody2D::SetGravityScale(float scale) {

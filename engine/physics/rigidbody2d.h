@@ -37,6 +37,9 @@ class Rigidbody2D : public Component {
   /// Rotational inertia about the centre of mass (kg·m²), from the colliders and the mass.
   float Inertia() const;
   Vec2 CenterOfMass() const;       // local
+  /// Puts the centre of mass at a local point instead of the colliders' centroid (a low,
+  /// forward centre keeps a short tank from rearing up); the inertia about it is kept.
+  void SetCenterOfMass(Vec2 local);
   Vec2 WorldCenterOfMass() const;  // world
   float GravityScale() const { return gravityScale_; }
   void SetGravityScale(float scale);
@@ -120,6 +123,8 @@ class Rigidbody2D : public Component {
   bool bullet_ = false;
   bool mirrored_ = false;  // the node is mirrored (Euler y = 180): its z angle is −Rotation
   bool massDirty_ = false;
+  bool customCenter_ = false;
+  Vec2 center_{};  // node-local, when customCenter_
   bool movedBySync_ = false;  // an ancestor's write-back moved the node
   bool hasMove_ = false, hasMoveRotation_ = false;
   Vec2 moveTarget_;

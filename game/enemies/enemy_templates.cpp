@@ -15,7 +15,7 @@
 #include "game/enemies/enemy_parts.h"
 #include "game/enemies/helicopter.h"
 #include "game/enemies/walker.h"
-#include "game/enemies/walker_animator.h"
+#include "game/vehicles/walker_animator.h"
 #include "game/vehicles/art.h"
 #include "game/vehicles/rigidbody_rotation_constraint.h"
 #include "game/vehicles/health_bar_holder.h"

@@ -10,7 +10,8 @@
 #include "engine/physics/spring_joint2d.h"
 #include "game/combat/enemy.h"
 #include "game/enemies/enemy_match.h"
-#include "game/enemies/walker_animator.h"
+#include "game/vehicles/walker_animator.h"
+#include "game/vehicles/vehicle_template.h"
 #include "game/vehicles/vehicle_world.h"
 
 namespace vt {
@@ -27,8 +28,18 @@ float Walker::GroundAt(float x, bool approximate) const {
   return 0;
 }
 
+void Walker::RegisterVehicleClass() {
+  VehicleTemplates::RegisterClass("Walker", [](Node* root) -> TankContainer* { return root->AddComponent<Walker>(); });
+}
+
 void Walker::Awake() {
   TankContainer::Awake();
+  // A walker built from a vehicle template (the player's Arachno) finds its feet by name.
+  if (!pivotBack) pivotBack = GetNode()->Find("PivotBack");
+  if (!pivotFront) pivotFront = GetNode()->Find("PivotFront");
+  // Legs place the body every step: it is moved, never pushed about.
+  if (Rigidbody) Rigidbody->SetBodyType(RigidbodyType2D::Kinematic);
+  if (!recoilRigidbody) recoilRigidbody = Rigidbody;
   const Vec3 body = GetNode()->Position();
   if (pivotBack && pivotFront)
     centerOffset = {body.x - pivotBack->Position().x, body.y - pivotFront->Position().y - 0.25f};

@@ -47,6 +47,9 @@ class Walker : public TankContainer {
 
   Walker() { engineMaxPitch = 1.075f; }
 
+  /// Lets vehicle templates of "class" "Walker" be built as walkers (the player's Arachno).
+  static void RegisterVehicleClass();
+
   void SetSpeed(float speed, float movement) override;
   void AddRecoil(Vec2 force) override;
   void DoCannonMove(float time) override;

@@ -38,6 +38,7 @@
 #include "game/ui/key_binding_settings.h"
 #include "game/ui/settings_links.h"
 #include "engine/platform/device_settings.h"
+#include "game/enemies/walker.h"
 #include "game/vehicles/tank_container.h"
 #include "game/vehicles/vehicle_template.h"
 
@@ -101,6 +102,7 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   MatchShell::Set(frontEnd_);
   Services::SetFrontEnd(frontEnd_.get());
 
+  Walker::RegisterVehicleClass();
   MatchTemplates::SetFactory([](const std::string& name, Node* parent, Vec3 position) -> Node* {
     TankContainer* tank = VehicleTemplates::Instantiate(name, position.xy(), parent);
     if (!tank) return nullptr;

@@ -25,6 +25,7 @@
 #include "game/vehicles/match_markers.h"
 #include "game/vehicles/tank_container.h"
 #include "game/vehicles/template_file.h"
+#include "game/vehicles/walker_animator.h"
 
 namespace vt {
 
@@ -70,6 +71,7 @@ class Builder {
     BuildHull();
     BuildTop();
     BuildWheels();
+    BuildLegs();
     BuildTrack();
     BuildEffects();
     BuildDriver();
@@ -120,6 +122,7 @@ class Builder {
     hullBody_ = root_->AddComponent<Rigidbody2D>();
     hullBody_->SetMass(hull.value("mass", 2.f));
     hullBody_->SetAngularDrag(0.5f);
+    if (hull.contains("centerOfMass")) hullBody_->SetCenterOfMass(V2(hull["centerOfMass"]));
     tank_->rigidbodies.push_back(hullBody_);
     AddPolygon(root_, hull.at("collider"), hull.value("friction", 0.4f));
     tank_->tankType = static_cast<PlayerTankType>(t_.value("tankType", 0));
@@ -178,9 +181,9 @@ class Builder {
     float mass = t_.value("wheelMass", 0.2f);
     float friction = t_.value("wheelFriction", 1.f);
     float torque = t_.value("motorTorque", 5.f);
-    const json& susp = t_.at("suspension");
+    const json susp = t_.value("suspension", json::object());
     int i = 0;
-    for (auto& w : t_.at("wheels")) {
+    for (auto& w : t_.value("wheels", json::array())) {
       std::string name = "Wheel" + std::to_string(i++);
       Vec2 pos = V2(w["pos"]);
       Node* n = MakeNode(name.c_str(), root_, pos);
@@ -209,7 +212,37 @@ class Builder {
     }
   }
 
+  /// A walker's legs: each swings about its hip with the walk cycle and carries its foot's
+  /// wheel; the inner pair is drawn behind the body, the back pair mirrored. The two feet
+  /// reference points tell the walker where it stands.
+  void BuildLegs() {
+    if (!t_.contains("legs")) return;
+    const json& leg = t_.at("leg");
+    const json& foot = t_.at("foot");
+    auto* animator = root_->AddComponent<WalkerAnimator>();
+    animator->swing = t_.value("legSwing", 18.f);
+    int i = 0;
+    for (auto& l : t_.at("legs")) {
+      const std::string name = "Leg" + std::to_string(i++);
+      Node* hip = MakeNode(name.c_str(), root_, V2(l["pos"]));
+      const bool far = l.value("far", false);
+      if (l.value("mirror", false)) hip->SetLocalEulerAngles({0, 180, 0});
+      const float order = far ? leg.value("farOrder", 2.f) : leg.value("order", 6.5f);
+      auto* r = AddSprite(hip, ArtName(leg.at("svg")), order);
+      Slot(TankContainer::Suspension, r);
+      Node* footNode = MakeNode("Foot", hip, V2(foot["pos"]));
+      auto* w = AddSprite(footNode, ArtName(foot.at("svg")), order + 0.05f);
+      Slot(TankContainer::Wheel, w);
+      // The far legs are in the body's shade.
+      if (far) r->color = w->color = Color(0.72f, 0.72f, 0.76f, 1);
+      animator->legs.push_back({hip, l.value("phase", 0.f), 0.f});
+    }
+    MakeNode("PivotBack", root_, V2(t_.at("pivotBack")));
+    MakeNode("PivotFront", root_, V2(t_.at("pivotFront")));
+  }
+
   void BuildTrack() {
+    if (!t_.contains("track")) return;
     const json& tr = t_.at("track");
     Node* track = MakeNode("Track", root_, {0, 0});
     int i = 0;
@@ -433,7 +466,14 @@ TankContainer* VehicleTemplates::Instantiate(std::string_view name, Vec2 positio
   Node* root = Node::Create(FileName(name), parent);
   root->SetActive(false);
   root->SetPosition({position.x, position.y, 0});
-  auto* tank = root->AddComponent<TankContainer>();
+  TankContainer* tank = nullptr;
+  const std::string className = t->value("class", "TankContainer");
+  if (className != "TankContainer") {
+    auto it = Classes().find(className);
+    if (it != Classes().end()) tank = it->second(root);
+    else Log::Error("vehicle template \"{}\": class \"{}\" is not registered; built as a tank", std::string(name), className);
+  }
+  if (!tank) tank = root->AddComponent<TankContainer>();
   try {
     Builder(*t, tank, root).Build();
   } catch (const json::exception& e) {
@@ -443,6 +483,15 @@ TankContainer* VehicleTemplates::Instantiate(std::string_view name, Vec2 positio
   }
   root->SetActive(true);
   return tank;
+}
+
+std::map<std::string, VehicleTemplates::ClassFactory, std::less<>>& VehicleTemplates::Classes() {
+  static std::map<std::string, ClassFactory, std::less<>> classes;
+  return classes;
+}
+
+void VehicleTemplates::RegisterClass(const std::string& className, ClassFactory factory) {
+  Classes()[className] = factory;
 }
 
 Node* VehicleTemplates::InstantiateNode(const std::string& name, Node* parent, Vec3 position) {

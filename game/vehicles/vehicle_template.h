@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,18 @@ class VehicleTemplates {
   static Node* InstantiateNode(const std::string& name, Node* parent, Vec3 position);
   /// Whether a template of that name exists.
   static bool Exists(std::string_view name);
+  /// Makes the vehicle component of a template's "class" other than "TankContainer" (the
+  /// walker, which lives with the enemies), on the inactive root; the module that owns the
+  /// class registers it at start-up. An unregistered class is logged and built as a tank.
+  using ClassFactory = TankContainer* (*)(Node* root);
+  static void RegisterClass(const std::string& className, ClassFactory factory);
   /// Forgets the templates read so far.
   static void ClearCache();
   /// The sorting layer vehicles draw on.
   static constexpr const char* kSortingLayer = "Vehicles";
+
+ private:
+  static std::map<std::string, ClassFactory, std::less<>>& Classes();
 };
 
 }  // namespace vt

@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/circle_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
+#include "game/enemies/walker.h"
 #include "game/vehicles/tank_container.h"
 
 namespace vt {
@@ -106,6 +107,63 @@ TEST_P(Driving, TwentySecondsRightOnTheLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Driving, ::testing::Values(1, 2, 3, 4, 5));
+
+struct WalkResult {
+  float distance = 0, maxTilt = 0, lowestFootGap = 1e9f;
+  bool walker = false;
+};
+
+// Twenty seconds of the right button on the jungle, the steepest ground, with one tank.
+WalkResult HoldRightOnTheJungle(int tank, const char* screenshot) {
+  constexpr int kJungle = 4;
+  auto data = std::make_shared<SessionPlayerData>(false);
+  data->SetSelectedLevel(kJungle - 1);
+  data->SetSelectedTank(tank);
+  AppHarness h(data, screenshot ? RenderBackend::Offscreen : RenderBackend::Null);
+  WalkResult r;
+  if (!h.StepUntilPlaying()) return r;
+  h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
+  TankGame& game = *TankGame::instance;
+  TestLever::NoEnemies(game);  // lever: the road stays clear
+  TankContainer& t = *game.playerTankContainer;
+  auto* walker = dynamic_cast<Walker*>(&t);
+  r.walker = walker != nullptr;
+  const float startX = t.GetNode()->Position().x;
+  h.PressButton("Right Button");
+  const double until = Time::time + 20;
+  bool shot = false;
+  while (Time::time < until && game.playerTankContainer) {
+    h.Step();
+    r.maxTilt = std::max(r.maxTilt, std::fabs(Mathf::WrapAngle(t.GetNode()->Rotation2D())));
+    if (walker) {
+      // Both feet stand on the ground line, never under it.
+      for (Node* foot : {walker->pivotBack.Get(), walker->pivotFront.Get()}) {
+        const Vec3 f = foot->Position();
+        r.lowestFootGap = std::min(r.lowestFootGap, f.y + 0.25f - (game.GetGroundHeight(f.x, false) + game.GroundNodeY()));
+      }
+    }
+    if (screenshot && !shot && Time::time > until - 8) {
+      shot = true;
+      h.SaveScreenshot(screenshot);
+    }
+  }
+  h.ReleaseButton("Right Button");
+  r.distance = t.GetNode()->Position().x - startX;
+  return r;
+}
+
+TEST(Driving, ArachnoWalksTheJungleAsFarAsTheCobra) {
+  const WalkResult cobra = HoldRightOnTheJungle(0, nullptr);
+  const WalkResult arachno = HoldRightOnTheJungle(8, "arachno_walking.png");
+  std::cout << "jungle, 20 s: Cobra " << cobra.distance << " units (max tilt " << cobra.maxTilt << "), Arachno "
+            << arachno.distance << " units (max tilt " << arachno.maxTilt << ", lowest foot gap " << arachno.lowestFootGap
+            << ")\n";
+  EXPECT_TRUE(arachno.walker) << "the Arachno is built as a wheeled tank";
+  EXPECT_GE(arachno.distance, cobra.distance);
+  // Upright all the way: it leans with the slope, never past the tanks' tilt limit.
+  EXPECT_LE(arachno.maxTilt, 65.f);
+  EXPECT_GT(arachno.lowestFootGap, -0.05f);
+}
 
 }  // namespace
 }  // namespace vt

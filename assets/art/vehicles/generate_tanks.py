@@ -142,6 +142,11 @@ PAINTS = {
 }
 
 # ---------------------------------------------------------------- tank shapes
+# The short tanks carry their weight low and forward (the hull's centre of mass): driven into an
+# enemy that stands its ground they climb its nose and settle back instead of rearing up onto
+# their tilt limit. The long ones settle as they are.
+LOW_COM = (0.3, -0.35)
+
 # Hull origin (0, 0) is the hull body's centre; +x is the driving direction.
 TANKS = {
     "tank0": dict(  # Cobra: low, light and quick; sloped glacis, small round turret.
@@ -159,7 +164,7 @@ TANKS = {
         top=[(-0.9, 0.18), (0.86, 0.18), (0.78, 0.34), (-0.82, 0.34)],
         turret=dict(pos=(-0.05, 0.5), shape="bulb", w=0.62, h=0.36),
         barrel=dict(pivot=(0.28, 0.58), length=0.62, thick=0.17, tip="flare", angle=30),
-        hatch=(-0.2, 0.84), exhaust=(-1.0, 0.3), mass=2.6, torque=6.0, hp_bar=1.15),
+        hatch=(-0.2, 0.84), exhaust=(-1.0, 0.3), mass=2.6, torque=6.0, hp_bar=1.15, com=LOW_COM),
     "tank2": dict(  # Titan: tall armoured box with skirts and a twin machine gun.
         name="Titan", type=2, wheelR=0.18, wheelY=-0.4, wheels=[-0.84, -0.42, 0.0, 0.42, 0.84],
         sprocket=(-1.14, -0.26, 0.16), idler=(1.14, -0.26, 0.15),
@@ -175,7 +180,7 @@ TANKS = {
         top=[(-1.0, 0.16), (0.7, 0.16), (0.5, 0.3), (-0.5, 0.3), (-0.55, 0.44), (-1.02, 0.44)],
         turret=dict(pos=(0.1, 0.42), shape="wedge", w=0.5, h=0.24),
         barrel=dict(pivot=(0.36, 0.44), length=0.78, thick=0.12, tip="nozzle", angle=2),
-        hatch=(-0.02, 0.62), exhaust=(-1.05, 0.5), drums=True, mass=2.6, torque=6.0, hp_bar=1.0),
+        hatch=(-0.02, 0.62), exhaust=(-1.05, 0.5), drums=True, mass=2.6, torque=6.0, hp_bar=1.0, com=LOW_COM),
     "tank4": dict(  # Reaper: angular dark hull carrying a box launcher of missiles.
         name="Reaper", type=4, wheelR=0.21, wheelY=-0.38, wheels=[-0.76, -0.26, 0.26, 0.76],
         sprocket=(-1.06, -0.24, 0.16), idler=(1.06, -0.24, 0.15),
@@ -183,7 +188,7 @@ TANKS = {
         top=[(-1.02, 0.16), (0.8, 0.16), (0.5, 0.34), (-0.86, 0.34)],
         turret=dict(pos=(-0.1, 0.46), shape="angular", w=0.56, h=0.24),
         barrel=dict(pivot=(0.05, 0.62), length=0.9, thick=0.3, tip="pod", angle=18),
-        hatch=(-0.38, 0.64), exhaust=(-1.1, 0.26), mass=2.5, torque=6.0, hp_bar=1.1),
+        hatch=(-0.38, 0.64), exhaust=(-1.1, 0.26), mass=2.5, torque=6.0, hp_bar=1.1, com=LOW_COM),
     "tank5": dict(  # Barracuda: long low wedge with a very long barrel, turret set back.
         name="Barracuda", type=5, wheelR=0.19, wheelY=-0.34, wheels=[-0.86, -0.43, 0.0, 0.43, 0.86],
         sprocket=(-1.16, -0.22, 0.15), idler=(1.18, -0.24, 0.13),
@@ -191,7 +196,7 @@ TANKS = {
         top=[(-1.1, 0.1), (1.1, 0.1), (0.4, 0.24), (-0.96, 0.24)],
         turret=dict(pos=(-0.3, 0.34), shape="low", w=0.56, h=0.2),
         barrel=dict(pivot=(-0.02, 0.36), length=1.6, thick=0.08, tip="brake", angle=3),
-        hatch=(-0.46, 0.52), exhaust=(-1.18, 0.2), mass=2.4, torque=5.5, hp_bar=1.0),
+        hatch=(-0.46, 0.52), exhaust=(-1.18, 0.2), mass=2.4, torque=5.5, hp_bar=1.0, com=LOW_COM),
     "tank6": dict(  # Tesla: rounded hull, turret with a coil gun and a glowing sphere.
         name="Tesla", type=6, wheelR=0.23, wheelY=-0.38, wheels=[-0.68, -0.22, 0.22, 0.68],
         sprocket=(-1.0, -0.24, 0.16), idler=(1.0, -0.24, 0.16),
@@ -199,7 +204,7 @@ TANKS = {
         top=[(-0.96, 0.16), (0.86, 0.16), (0.66, 0.32), (-0.8, 0.32)],
         turret=dict(pos=(-0.04, 0.46), shape="dome", w=0.54, h=0.28),
         barrel=dict(pivot=(0.28, 0.5), length=0.88, thick=0.08, tip="coil", angle=10),
-        hatch=(-0.22, 0.7), exhaust=(-1.04, 0.24), mast=True, mass=2.6, torque=6.0, hp_bar=1.15),
+        hatch=(-0.22, 0.7), exhaust=(-1.04, 0.24), mast=True, mass=2.6, torque=6.0, hp_bar=1.15, com=LOW_COM),
     "tank7": dict(  # Mammoth: the heavy: six wheels, a huge turret and a laser cannon.
         name="Mammoth", type=7, wheelR=0.22, wheelY=-0.44, wheels=[-1.1, -0.66, -0.22, 0.22, 0.66, 1.1],
         sprocket=(-1.44, -0.28, 0.19), idler=(1.44, -0.28, 0.18),
@@ -215,7 +220,12 @@ TANKS = {
         top=arc_points(0.0, 0.16, 0.7, 0.3, 0, 180, 12),
         turret=dict(pos=(0.06, 0.5), shape="dome", w=0.42, h=0.22),
         barrel=dict(pivot=(0.3, 0.54), length=0.84, thick=0.1, tip="lens", angle=8),
-        hatch=(-0.12, 0.7), exhaust=(-0.9, 0.3), legs=True, mass=2.5, torque=6.0, hp_bar=1.05),
+        hatch=(-0.12, 0.7), exhaust=(-0.9, 0.3), legs=True, mass=2.5, torque=6.0, hp_bar=1.05,
+        # It walks: four legs swing about their hips (the back pair mirrored, the inner pair
+        # behind the body); each foot ends in a wheel. One leg drawing, hip at its pivot.
+        walker=dict(hips=[(0.42, 0.1, 0.0, False, False), (0.16, 0.1, 0.5, False, True),
+                          (-0.16, 0.1, 0.25, True, True), (-0.42, 0.1, 0.75, True, False)],
+                    knee=(0.46, 0.36), foot=(0.3, -0.56), swing=14)),
 }
 
 
@@ -521,6 +531,19 @@ def draw_suspension(key, t, p):
     wy = t["wheelY"]
     trim = p["trim"]
     body = ""
+    if t.get("walker"):
+        # one leg from the hip (the pivot) over the knee to the foot's wheel
+        w = t["walker"]
+        kx, ky = w["knee"]
+        fx, fy = w["foot"]
+        body += line(0, 0, kx, ky, OUTLINE, 16)
+        body += line(kx, ky, fx, fy, OUTLINE, 14)
+        body += line(0, 0, kx, ky, p["base"], 9)
+        body += line(kx, ky, fx, fy, shade(p["base"], -0.2), 7)
+        body += circle(kx, ky, 0.05, p["accent"], sw=3)
+        body += circle(0, 0, 0.05, shade(p["base"], -0.3), sw=3)
+        hw, hh = bbox([(kx, ky), (fx, fy), (-kx, -fy)], 0.08)
+        return svg(hw, hh, body)
     if t.get("legs"):
         for x in t["wheels"]:
             knee = (x * 1.3, 0.5 if abs(x) > 0.5 else 0.4)
@@ -688,12 +711,15 @@ def template(key, t, sizes):
     top = t["top"]
     tw, th = tu["w"], tu["h"]
     hull_h = max(q[1] for q in lower)
+    if t.get("walker"):
+        return walker_template(key, t, sizes, [s for s in sprites if s["slot"] != "suspension"], hull_h)
     return {
         "name": key,
         "displayName": t["name"],
         "class": "TankContainer",
         "tankType": t["type"],
-        "hull": dict(mass=t["mass"], collider=[v2(x, y) for x, y in lower], friction=0.4),
+        "hull": dict(mass=t["mass"], collider=[v2(x, y) for x, y in lower], friction=0.4,
+                     **({"centerOfMass": v2(*t["com"])} if "com" in t else {})),
         "top": dict(mass=round(t["mass"] * 0.25, 3), collider=[v2(x, y) for x, y in (top if len(top) <= 8 else top[::2])],
                     anchor=v2(0, hull_h)),
         "turret": dict(pos=v2(tu["pos"][0], tu["pos"][1]), part="top"),
@@ -710,6 +736,47 @@ def template(key, t, sizes):
         "track": dict(texture="vehicles/track.svg", waypoints=wps),
         "exhaust": [dict(pos=v2(*t["exhaust"]))],
         "dust": [dict(pos=v2(t["sprocket"][0] - 0.1, wy - r)), dict(pos=v2(t["wheels"][0], wy - r))],
+        "driver": dict(pos=v2(t["hatch"][0], t["hatch"][1] - 0.06), order=5),
+        "camera": v2(0.6, 0.4),
+        "healthBar": dict(pos=v2(0, hull_h + 1.0), width=t["hp_bar"]),
+        "explosion": v2(0, 0.2),
+    }
+
+
+def walker_template(key, t, sizes, sprites, hull_h):
+    """A walking tank: no wheels, springs or track; legs that swing and two feet on the ground."""
+    art = f"vehicles/{key}/skin0/"
+    w = t["walker"]
+    tu = t["turret"]
+    bx, by = t["barrel"]["pivot"]
+    fx, fy = w["foot"]
+    r = t["wheelR"]
+    reach = max(h[0] for h in w["hips"]) + fx
+    # the feet's reference points sit 0.25 under the wheels' bottoms (the walker keeps its body
+    # that much higher than the line between them)
+    ground = w["hips"][0][1] + fy - r - 0.25
+    legs = [dict(pos=v2(x, y), phase=ph, mirror=m, far=far) for x, y, ph, m, far in w["hips"]]
+    return {
+        "name": key,
+        "displayName": t["name"],
+        "class": "Walker",
+        "tankType": t["type"],
+        "hull": dict(mass=t["mass"], collider=[v2(x, y) for x, y in t["lower"]], friction=0.4),
+        "top": dict(mass=round(t["mass"] * 0.25, 3), collider=[v2(x, y) for x, y in t["top"][::2]], anchor=v2(0, hull_h)),
+        "turret": dict(pos=v2(tu["pos"][0], tu["pos"][1]), part="top"),
+        "barrel": dict(pos=v2(bx - tu["pos"][0], by - tu["pos"][1]), angle=t["barrel"]["angle"],
+                       gun=dict(svg=art + "gun.svg", size=sizes["gun"], order=8),
+                       recoil=dict(svg=art + "gunRecoil.svg", size=sizes["gunRecoil"], order=8),
+                       muzzle=v2(t["barrel"]["length"] + 0.1, 0), cannonOffset=-0.12),
+        "sprites": sprites,
+        "legs": legs,
+        "leg": dict(svg=art + "suspension.svg", size=sizes["suspension"], order=6.5, farOrder=2),
+        "foot": dict(pos=v2(fx, fy), svg=art + "wheel.svg", size=sizes["wheel"]),
+        "legSwing": w["swing"],
+        "pivotBack": v2(-reach, ground),
+        "pivotFront": v2(reach, ground),
+        "exhaust": [dict(pos=v2(*t["exhaust"]))],
+        "dust": [dict(pos=v2(-reach, ground + 0.25)), dict(pos=v2(reach, ground + 0.25))],
         "driver": dict(pos=v2(t["hatch"][0], t["hatch"][1] - 0.06), order=5),
         "camera": v2(0.6, 0.4),
         "healthBar": dict(pos=v2(0, hull_h + 1.0), width=t["hp_bar"]),
@@ -748,9 +815,20 @@ def preview(tpl, parts, key, k):
     for sp in tpl["sprites"]:
         if sp["slot"] != "turret":
             items.append((sp["order"], place(sp["slot"], *sp["pos"])))
-    for n, w in enumerate(tpl["wheels"]):
+    for n, w in enumerate(tpl.get("wheels", [])):
         items.append((w["order"], place(w["slot"], *w["pos"], n=n)))
-    items.append((4.5, track_band(tpl)))
+    if "track" in tpl:
+        items.append((4.5, track_band(tpl)))
+    for n, leg in enumerate(tpl.get("legs", [])):
+        hx, hy = leg["pos"]
+        m = -1 if leg["mirror"] else 1
+        fx, fy = tpl["foot"]["pos"]
+        order = tpl["leg"]["farOrder"] if leg["far"] else tpl["leg"]["order"]
+        shade_far = ' opacity="0.8"' if leg["far"] else ""
+        items.append((order, f'<g transform="translate({fmt(hx * PX)},{fmt(-hy * PX)}) scale({m},1)"{shade_far}>'
+                             f'{inner_of(parts["suspension"], f"leg{n}")}'
+                             f'<g transform="translate({fmt(fx * PX)},{fmt(-fy * PX)})">{inner_of(parts["wheel"], f"foot{n}")}</g>'
+                             f'</g>'))
     tu = tpl["turret"]["pos"]
     b = tpl["barrel"]
     bx, by = tu[0] + b["pos"][0], tu[1] + b["pos"][1]

@@ -243,14 +243,21 @@ TEST_F(TankTest, TiltIsHeldAtSixtyFiveDegrees) {
   EXPECT_NEAR(tank->Rigidbody->Rotation(), -65, 1e-3f);
 }
 
-/// Every player tank, built from its template on flat ground, drives forward under the right
-/// button's throttle and stays upright.
+/// Every wheeled player tank, built from its template on flat ground, drives forward under the
+/// right button's throttle and stays upright. (The Arachno walks; the jungle walk of the e2e
+/// tests is its drive.)
 TEST_F(TankTest, EveryTemplateDrivesForwardAndStaysUpright) {
   FlatGround();
   for (int i = 0; i < 9; ++i) {
     std::string name = "vehicles/tank" + std::to_string(i);
     TankContainer* tank = VehicleTemplates::Instantiate(name, {0, 0.9f});
     ASSERT_NE(tank, nullptr) << name;
+    if (tank->wheelColliders.empty()) {
+      EXPECT_EQ(tank->tankType, PlayerTankType::Arachno) << name << " has no wheels";
+      Destroy(tank->GetNode());
+      driver.RunFrames(1);
+      continue;
+    }
     tank->GetNode()->AddComponent<RigidbodyRotationConstraint>();
     tank->SetStats(DriveStats());
     Run(0.5f);

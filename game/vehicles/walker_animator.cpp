@@ -1,4 +1,4 @@
-#include "game/enemies/walker_animator.h"
+#include "game/vehicles/walker_animator.h"
 
 #include <cmath>
 
