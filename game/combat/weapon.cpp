@@ -594,7 +594,9 @@ void Weapon::FireSmallShot() {
   if (!originNode) return;
   bool enemy = IsAdventureEnemy();
   Vec3 origin = originNode->Position();
-  Vec2 d = XY(GetNode()->Right()) * (enemy ? -1.f : 1.f) * GetNode()->LocalScale().x;
+  // An enemy's bullets leave along its turret (the enemy routine points it at the player); the
+  // player's along the hull.
+  Vec2 d = enemy ? XY(originNode->Right()) * -1.f : XY(GetNode()->Right()) * GetNode()->LocalScale().x;
   d.y += Random::Range(def.targetVarianceMin, def.targetVarianceMax);
   int mask = (hitMask | LayerMask::GetMask("Ground", "EnemyTankMain")) & ~LayerMask::Bit(BulletSystem::VehicleLayer(GetNode()));
   Physics2D* physics = Physics();
@@ -843,7 +845,8 @@ Routine Weapon::LightningLogic() {
     }
     r += dt;
     Vec2 o = XY(originNode->Position());
-    Vec2 dir = XY(originNode->Right());
+    // An adventure enemy's gun points along its −x, as its other weapons do.
+    Vec2 dir = XY(originNode->Right()) * (IsAdventureEnemy() ? -1.f : 1.f);
     RaycastHit2D a = physics ? physics->CircleCast(o, kWidth, dir, kReach, maskA) : RaycastHit2D{};
     RaycastHit2D b = physics ? physics->CircleCast(o, kWidth, dir, kReach, maskB) : RaycastHit2D{};
     float step = WeaponStats().damage * dt;

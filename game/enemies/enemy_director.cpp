@@ -50,6 +50,26 @@ Vec3 ShotDirection(float degrees) {
   return {-std::cos(r), -std::sin(r), 0};
 }
 
+// Direct-fire weapons (lasers, machine guns, lightning) shoot straight along the turret, so the
+// turret turns towards the player's hull, at most `maxStep` degrees this call and never more
+// than kDirectAimLimit from its rest (the player is always ahead when such a weapon fires).
+constexpr float kDirectAimLimit = 60;
+constexpr float kDirectAimSpeed = 180;  // degrees per second
+
+void TurnTurretTowards(Vehicle& v, const Vehicle& player, float maxStep) {
+  Node* turret = FindTurret(v);
+  if (!turret) return;
+  Node* muzzle = FindMuzzle(v, turret);
+  const Vec3 from = turret->Position(), to = player.GetNode()->Position();
+  const Vec3 shot = muzzle ? muzzle->Right() * -1.f : turret->Right() * -1.f;
+  const float have = std::atan2(shot.y, shot.x) * Mathf::Rad2Deg;
+  const float want = std::atan2(to.y - from.y, to.x - from.x) * Mathf::Rad2Deg;
+  Vec3 r = turret->LocalEulerAngles();
+  const float turn = Mathf::Clamp(Mathf::DeltaAngle(have, want), -maxStep, maxStep);
+  r.z = Mathf::Clamp(Mathf::DeltaAngle(0, r.z + turn), -kDirectAimLimit, kDirectAimLimit);
+  turret->SetLocalEulerAngles(r);
+}
+
 }  // namespace
 
 // ---- Boss kill counts ----
@@ -451,11 +471,23 @@ Routine EnemyDirector::EnemyLogic(EnemyMatch* match, Ref<Vehicle> vehicle, int g
       const float m = d > 0 ? 1.f : (d < 0 ? -1.f : 0.f);
       v->SetSpeed(s.speedWhileAttacking * m, s.speedWhileAttacking != 0 ? m : 0.f);
       if (!s.bullet.shootStartAudioName.empty()) match->PlayEffectAt(s.bullet.shootStartAudioName, v->GetNode()->Position());
-      co_await Wait::Seconds(e->GetAimDuration());
+      // Aim while the weapon warms up, and keep on the player through the burst.
+      const bool direct = s.bullet.type == BulletType::Laser || s.bullet.type == BulletType::Small ||
+                          s.bullet.type == BulletType::Lightning;
+      for (float t = 0; t < e->GetAimDuration(); t += Time::deltaTime) {
+        co_await Wait::NextFrame();
+        player = match->PlayerVehicle();
+        if (!vehicle) co_return;
+        if (direct && Alive(player)) TurnTurretTowards(*vehicle, *player, kDirectAimSpeed * Time::deltaTime);
+      }
       v = vehicle.Get();
       if (!v) co_return;
       EnemyMatch::Fire(*v);
-      while (vehicle && match->IsFiring(*vehicle)) co_await Wait::NextFrame();
+      while (vehicle && match->IsFiring(*vehicle)) {
+        co_await Wait::NextFrame();
+        player = match->PlayerVehicle();
+        if (vehicle && direct && Alive(player)) TurnTurretTowards(*vehicle, *player, kDirectAimSpeed * Time::deltaTime);
+      }
       if (!vehicle) co_return;
       continue;
     }

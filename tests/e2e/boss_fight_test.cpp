@@ -1,7 +1,8 @@
-// Bosses through the real app: every boss fires at the player's tank parked to its left, and a
+// Bosses through the real app: every boss fires at and hurts the player's tank parked to its left, and a
 // boss kill pays score, coins and experience by the kill rules of the mode. In the fight the
 // player's health is topped up after each hit is counted, so it never ends on its own.
 #include <algorithm>
+#include <iostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "scripted_thumbs.h"
 #include "game/scenario/test_levers.h"
 #include "engine/core/random.h"
+#include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "game/combat/bullet_system.h"
 #include "game/data/variables.h"
@@ -55,21 +57,28 @@ TEST(BossFight, EveryBossFiresAtThePlayerParkedToItsLeft) {
     float lost = 0;
     BossShots shots;
     float gapAtStart = boss.GetNode()->Position().x - g.playerTankContainer->GetNode()->Position().x;
+    const BulletType weapon = g.State().boss->settings->bullet.type;
+    // Machine-gun rays and lightning leave no shell to look at.
+    const bool shells = weapon != BulletType::Small && weapon != BulletType::Lightning;
+    const double start = Time::time;
+    double firstHurt = -1;
     // Forty seconds at most, parked: no pad is pressed.
     h.StepUntil(
         [&] {
-          lost += TakeHealthLoss(g);
+          const float l = TakeHealthLoss(g);
+          if (l > 0 && firstHurt < 0) firstHurt = Time::time - start;
+          lost += l;
           CountBossShells(g, boss, shots);
-          return lost > 0 && shots.towardsPlayer > 0;
+          return lost > 0 && (!shells || shots.towardsPlayer > 0);
         },
         60 * 40);
+    std::cout << name << ": first hurt the parked player after " << firstHurt << " s\n";
     EXPECT_GT(gapAtStart, 20.f) << name;
-    // Shells and grenades are aimed, missiles seek and flames are driven in; lasers, machine
-    // guns and lightning fire along the barrel and are not asked to hit a parked tank here.
-    const BulletType weapon = g.State().boss->settings->bullet.type;
-    if (weapon == BulletType::Cannon || weapon == BulletType::Grenade || weapon == BulletType::Missile ||
-        weapon == BulletType::Flame) {
-      EXPECT_GT(lost, 0.f) << name << " never hurt the player";
+    EXPECT_GT(lost, 0.f) << name << " never hurt the player";
+    // Those that shoot from where they stand hurt within 15 s; the flame and the lightning
+    // reach a few units only, so those bosses drive in first.
+    if (weapon != BulletType::Flame && weapon != BulletType::Lightning) {
+      EXPECT_LE(firstHurt, 15.0) << name;
     }
     EXPECT_EQ(shots.away, 0) << name << " fired away from the player";
     EXPECT_EQ(shots.onPlayerLayer, 0) << name << " fired shells on the player's layer";
