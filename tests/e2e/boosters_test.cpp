@@ -3,6 +3,7 @@
 // enemies the level sends. (Pictures of each effect come from `vantorra-sim --booster`.)
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "game/combat/pickups.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/data/variables.h"
+#include "game/enemies/enemy_director.h"
 #include "game/scenario/test_levers.h"
 
 namespace vt {
@@ -225,6 +227,53 @@ TEST(Boosters, ShockwaveHitsEachEnemyOnceAndPushesItAway) {
   EXPECT_NEAR(before - enemy->CurrentHealth, Mathf::Lerp(defaults.minDamage, defaults.maxDamage, m.booster.GetValue()), 0.01f)
       << "one hit only";
   EXPECT_GT(enemy->GetNode()->Position().x - x0, 0.5f) << "pushed away from the player";
+}
+
+// Three standing jeeps at 3, 7.5 and 12 units: each takes the wave's one hit of the booster's
+// strength wherever it stands, and the push falls with the distance (the ring reaches a far
+// jeep later and leaves it sooner, so it pushes it for less of its two seconds).
+TEST(Boosters, AShockwavePushesLessTheFartherAnEnemyStands) {
+  BoosterMatch m(BoosterGameplayType::Shockwave, 7);
+  ASSERT_TRUE(m.started);
+  m.H().Step(60);
+  TestLever::NoEnemies(*m.g);  // lever: only the placed jeeps
+  int jeep = -1;
+  const auto& types = Variables::instance().enemies;
+  for (size_t i = 0; i < types.size(); ++i)
+    if (types[i].name == "Gun Jeep") jeep = static_cast<int>(i);
+  ASSERT_GE(jeep, 0);
+  const float distances[] = {3, 7.5f, 12};
+  std::vector<Ref<Vehicle>> jeeps;
+  std::vector<float> x0, health0;
+  const float px = m.PlayerX();
+  for (float d : distances) {
+    const float x = px + d;
+    jeeps.emplace_back(m.g->Director()->PlaceEnemy(jeep, {x, m.g->GetGroundHeight(x) + 1, 0}));
+    ASSERT_TRUE(jeeps.back());
+  }
+  m.H().Step(60);  // they settle on the ground
+  for (Ref<Vehicle>& j : jeeps) {
+    ASSERT_TRUE(j);
+    j->StopAllRoutines();  // lever: they stand and hold fire
+    j->SetSpeed(0, 0);
+    x0.push_back(j->GetNode()->Position().x);
+    health0.push_back(j->CurrentHealth);
+  }
+  m.PressBooster();
+  m.H().Step(150);
+  const Shockwave defaults;
+  const float hit = Mathf::Lerp(defaults.minDamage, defaults.maxDamage, m.booster.GetValue());
+  float lastPush = 1e9f;
+  for (size_t i = 0; i < jeeps.size(); ++i) {
+    ASSERT_TRUE(jeeps[i]) << distances[i];
+    const float push = jeeps[i]->GetNode()->Position().x - x0[i];
+    std::cout << "shockwave at " << distances[i] << " units: pushed " << push << ", damage "
+              << health0[i] - jeeps[i]->CurrentHealth << "\n";
+    EXPECT_NEAR(health0[i] - jeeps[i]->CurrentHealth, hit, 0.01f) << distances[i] << " units";
+    EXPECT_GT(push, 0.f) << distances[i] << " units";
+    EXPECT_LT(push, lastPush) << distances[i] << " units: pushed no less than a nearer jeep";
+    lastPush = push;
+  }
 }
 
 TEST(Boosters, AMineSparesItsLayerAndBlowsUpUnderAnEnemy) {
