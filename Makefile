@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-play configure configure-play build play install test bench sim server sanitize soak arena-quality fuzz release release-apps clang art check-art clean golden
+.PHONY: all deps deps-play configure configure-play build play install test bench sim server sanitize soak arena-quality fuzz release release-apps clang art check-art clean golden grid
 
 all: build
 
@@ -43,6 +43,15 @@ bench: build
 # the golden test compares against; commit tests/e2e/golden/ with the change.
 golden: build
 	VT_WRITE_GOLDEN=1 $(BUILD)/tests/e2e/test_e2e --gtest_filter='Golden.*'
+
+# The scripted match grid, one vantorra-sim process per match (at most GRID_JOBS at a time):
+# each run's result, seconds and kills per tank and level, in GRID_OUT/summary.md.
+# GRID=adventure (5 levels x 9 tanks x 5 seeds), modes (Classic and Boss Rush) or all.
+GRID ?= all
+GRID_OUT ?= $(BUILD)/grid
+GRID_JOBS ?= 6
+grid: build
+	bench/match_grid.py --sim $(BUILD)/apps/vantorra-sim --grid $(GRID) --out $(GRID_OUT) --jobs $(GRID_JOBS)
 
 sim: build
 	$(BUILD)/apps/vantorra-sim $(ARGS)
