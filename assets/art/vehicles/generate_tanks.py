@@ -144,8 +144,9 @@ PAINTS = {
 # ---------------------------------------------------------------- tank shapes
 # The short tanks carry their weight low and forward (the hull's centre of mass): driven into an
 # enemy that stands its ground they climb its nose and settle back instead of rearing up onto
-# their tilt limit. The long ones settle as they are.
-LOW_COM = (0.3, -0.35)
+# their tilt limit. The long ones settle as they are; the Joker's tall wheels need it further
+# forward.
+LOW_COM = (0.2, -0.35)
 
 # Hull origin (0, 0) is the hull body's centre; +x is the driving direction.
 TANKS = {
@@ -164,7 +165,7 @@ TANKS = {
         top=[(-0.9, 0.18), (0.86, 0.18), (0.78, 0.34), (-0.82, 0.34)],
         turret=dict(pos=(-0.05, 0.5), shape="bulb", w=0.62, h=0.36),
         barrel=dict(pivot=(0.28, 0.58), length=0.62, thick=0.17, tip="flare", angle=30),
-        hatch=(-0.2, 0.84), exhaust=(-1.0, 0.3), mass=2.6, torque=6.0, hp_bar=1.15, com=LOW_COM),
+        hatch=(-0.2, 0.84), exhaust=(-1.0, 0.3), mass=2.6, torque=6.0, hp_bar=1.15, com=(0.3, -0.35)),
     "tank2": dict(  # Titan: tall armoured box with skirts and a twin machine gun.
         name="Titan", type=2, wheelR=0.18, wheelY=-0.4, wheels=[-0.84, -0.42, 0.0, 0.42, 0.84],
         sprocket=(-1.14, -0.26, 0.16), idler=(1.14, -0.26, 0.15),
