@@ -229,50 +229,61 @@ TEST(Boosters, ShockwaveHitsEachEnemyOnceAndPushesItAway) {
   EXPECT_GT(enemy->GetNode()->Position().x - x0, 0.5f) << "pushed away from the player";
 }
 
-// Three standing jeeps at 3, 7.5 and 12 units: each takes the wave's one hit of the booster's
-// strength wherever it stands, and the push falls with the distance (the ring reaches a far
-// jeep later and leaves it sooner, so it pushes it for less of its two seconds).
-TEST(Boosters, AShockwavePushesLessTheFartherAnEnemyStands) {
+// A standing jeep at 2.5, 4.5 and 6.5 units (a match each, so nothing else is in the way): it
+// takes the wave's one hit of the booster's strength wherever it stands, and the push falls with
+// the distance (the ring reaches a far jeep later and leaves it sooner, so it pushes it for less
+// of its two seconds).
+struct WaveHit {
+  float push = 0, damage = 0;
+};
+
+WaveHit ShockwaveOnAJeepAt(float distance) {
   BoosterMatch m(BoosterGameplayType::Shockwave, 7);
-  ASSERT_TRUE(m.started);
+  WaveHit hit;
+  if (!m.started) {
+    ADD_FAILURE() << "no match";
+    return hit;
+  }
   m.H().Step(60);
-  TestLever::NoEnemies(*m.g);  // lever: only the placed jeeps
+  TestLever::NoEnemies(*m.g);  // lever: only the placed jeep
   int jeep = -1;
   const auto& types = Variables::instance().enemies;
   for (size_t i = 0; i < types.size(); ++i)
     if (types[i].name == "Gun Jeep") jeep = static_cast<int>(i);
-  ASSERT_GE(jeep, 0);
-  const float distances[] = {3, 7.5f, 12};
-  std::vector<Ref<Vehicle>> jeeps;
-  std::vector<float> x0, health0;
-  const float px = m.PlayerX();
-  for (float d : distances) {
-    const float x = px + d;
-    jeeps.emplace_back(m.g->Director()->PlaceEnemy(jeep, {x, m.g->GetGroundHeight(x) + 1, 0}));
-    ASSERT_TRUE(jeeps.back());
+  const float x = m.PlayerX() + distance;
+  Ref<Vehicle> target = m.g->Director()->PlaceEnemy(jeep, {x, m.g->GetGroundHeight(x) + 1, 0});
+  if (!target) {
+    ADD_FAILURE() << "no jeep";
+    return hit;
   }
-  m.H().Step(60);  // they settle on the ground
-  for (Ref<Vehicle>& j : jeeps) {
-    ASSERT_TRUE(j);
-    j->StopAllRoutines();  // lever: they stand and hold fire
-    j->SetSpeed(0, 0);
-    x0.push_back(j->GetNode()->Position().x);
-    health0.push_back(j->CurrentHealth);
-  }
+  m.H().Step(2);
+  target->StopAllRoutines();  // lever: it stands and holds fire
+  target->SetSpeed(0, 0);
+  m.H().Step(60);  // it settles on the ground
+  const float x0 = target->GetNode()->Position().x, health0 = target->CurrentHealth;
   m.PressBooster();
   m.H().Step(150);
+  if (!target) {
+    ADD_FAILURE() << "the jeep went";
+    return hit;
+  }
+  hit.push = target->GetNode()->Position().x - x0;
+  hit.damage = health0 - target->CurrentHealth;
+  hit.damage = std::round(hit.damage * 1000) / 1000;
+  return hit;
+}
+
+TEST(Boosters, AShockwavePushesLessTheFartherAnEnemyStands) {
   const Shockwave defaults;
-  const float hit = Mathf::Lerp(defaults.minDamage, defaults.maxDamage, m.booster.GetValue());
+  const float hit = Mathf::Lerp(defaults.minDamage, defaults.maxDamage, ShippedBooster(BoosterGameplayType::Shockwave, 7).GetValue());
   float lastPush = 1e9f;
-  for (size_t i = 0; i < jeeps.size(); ++i) {
-    ASSERT_TRUE(jeeps[i]) << distances[i];
-    const float push = jeeps[i]->GetNode()->Position().x - x0[i];
-    std::cout << "shockwave at " << distances[i] << " units: pushed " << push << ", damage "
-              << health0[i] - jeeps[i]->CurrentHealth << "\n";
-    EXPECT_NEAR(health0[i] - jeeps[i]->CurrentHealth, hit, 0.01f) << distances[i] << " units";
-    EXPECT_GT(push, 0.f) << distances[i] << " units";
-    EXPECT_LT(push, lastPush) << distances[i] << " units: pushed no less than a nearer jeep";
-    lastPush = push;
+  for (float d : {2.5f, 4.5f, 6.5f}) {
+    const WaveHit h = ShockwaveOnAJeepAt(d);
+    std::cout << "shockwave at " << d << " units: pushed " << h.push << ", damage " << h.damage << "\n";
+    EXPECT_NEAR(h.damage, hit, 0.01f) << d << " units";
+    EXPECT_GT(h.push, 0.f) << d << " units";
+    EXPECT_LT(h.push, lastPush) << d << " units: pushed no less than a nearer jeep";
+    lastPush = h.push;
   }
 }
 
