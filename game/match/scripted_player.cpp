@@ -41,6 +41,9 @@ int ScriptedPlayer::Drive(TankGame& match) {
   for (auto& e : match.State().enemies) consider(e.vehicleContainer.Get());
   if (match.State().boss) consider(match.State().boss->vehicleContainer.Get());
   if (!target) return 1;
+  // One that got under or behind the hull cannot be shot from here: drive on and let it come
+  // round in front again.
+  if (nearest < 0.5f) return 1;
   const float miss = match.Bullets()->PredictTrajectory(*weapon->BulletDef, weapon->turretMarker->Position(),
                                                         weapon->turretMarker->TransformDirection({1, 0, 0}),
                                                         ShellMask(*weapon), target);
