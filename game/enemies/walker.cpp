@@ -50,7 +50,14 @@ void Walker::Start() {
   EnemyMatch* m = Match();
   inGarage = GetNode()->Layer() == LayerMask::NameToLayer("GarageTank") || !m;
   started_ = true;
-  if (inGarage) return;
+  if (inGarage) {
+    // On a stage (the garage's) it stands on the floor once; nothing else happens there.
+    if (world && !m) {
+      const Vec3 p = GetNode()->Position();
+      if (Rigidbody) Rigidbody->SetPosition({p.x, GroundAt(p.x, true) + centerOffset.y});
+    }
+    return;
+  }
   if (animator) animator->Speed = 0;
   const Vec3 p = GetNode()->Position();
   const float y = GroundAt(p.x, true) + centerOffset.y;
@@ -104,7 +111,9 @@ void Walker::WalkStep(float dt) {
   const Vec2 v = front - back;
   const Vec2 dir = v.SqrMagnitude() > 0 ? v.Normalized() : Vec2{1, 0};
   const Vec2 n{-dir.y, dir.x};
-  center = back + dir * centerOffset.x + Vec2{n.x, std::fabs(n.y)} * centerOffset.y;
+  // From the back foot towards the front one (a walker drawn facing −x has its back foot on
+  // its +x side, so the offset's sign would carry the body past the back foot on a slope).
+  center = back + dir * std::fabs(centerOffset.x) + Vec2{n.x, std::fabs(n.y)} * centerOffset.y;
   center.x = GetNode()->Position().x;
   chassisRotationTarget = v.x != 0 ? std::atan(v.y / v.x) * Mathf::Rad2Deg : 0.f;
   animationSpeed = -movement_ * animationSpeedMultiplier;
