@@ -8,6 +8,8 @@
 #include "game/match/tank_game.h"
 #include "game/save/player_data_manager.h"
 #include "game/save/tank_prefs.h"
+#include "engine/core/random.h"
+#include "game/save/tank_prefs.h"
 #include "game/scenario/scenario.h"
 #include "game/vehicles/tank_container.h"
 #include "game/vehicles/vehicle.h"
@@ -80,6 +82,26 @@ void GiveCurrency(CurrencyType currency, int amount) {
 }
 
 void GiveTankCards(const Tank& tank, int count) { PlayerDataManager::AddTankCards(tank, count, false); }
+
+bool SeedNextChestWithNewTank(ChestProgressionType type) {
+  const SaveStore saved = TankPrefs::Data();
+  for (unsigned seed = 1; seed <= 1000; ++seed) {
+    // The menu's chest button: the rarity stored, the next one drawn, then the contents.
+    Random::Seed(seed);
+    const Rarity rarity = PlayerDataManager::GetNextChestRarity(type);
+    PlayerDataManager::ChestOpened(type);
+    const auto rewards = PlayerDataManager::GenerateChestRewards(rarity);
+    TankPrefs::Data() = saved;
+    const bool newTank = rewards && std::any_of(rewards->cards.begin(), rewards->cards.end(), [](const Card& c) {
+                           return c.type == CardType::TankCard && c.isNew;
+                         });
+    if (newTank) {
+      Random::Seed(seed);
+      return true;
+    }
+  }
+  return false;
+}
 
 void GiveBoosterCards(std::string_view boosterId, int count) { PlayerDataManager::AddBoosterCards(boosterId, count); }
 

@@ -41,6 +41,10 @@ bool AcceptRevive(TankGame& match);
 void GiveCurrency(CurrencyType currency, int amount);
 /// The player's save holds `count` more cards of the tank (what chests would have dealt).
 void GiveTankCards(const Tank& tank, int count);
+/// Seeds the game's random numbers so that the next chest of `type` opened from the menu deals a
+/// tank the player has no card of yet (a lucky chest, found by trying seeds on a copy of the
+/// save); false when none of the first thousand seeds does.
+bool SeedNextChestWithNewTank(ChestProgressionType type);
 /// The player's save holds `count` more cards of the booster.
 void GiveBoosterCards(std::string_view boosterId, int count);
 /// The privacy notice answered with OK, as its button does (the backend sign-in waits for it).

@@ -171,6 +171,11 @@ void BuildMenu(Scene& scene) {
   garage.hidePrev = true;
   AddMenu<GarageMenu>(container, "garage", garage);
   GarageMenu::openBoosterPopup = [] { MenuController::ShowMenu<BoosterPopup>(); };
+  GarageMenu::showNewCard = [](const Tank& tank) {
+    if (NewCardPopup* popup = MenuController::ShowMenu<NewCardPopup>()) popup->Init(tank);
+  };
+  GarageMenu::showFacebookPrompt = [] { MenuController::ShowMenu<FacebookPopup>(); };
+  GarageMenu::showRatingPopup = [] { MenuController::ShowMenu<RatingPopup>(); };
   AddMenu<GameMenu>(container, "game_menu", MenuSettings{});
   MenuSettings popup;
   popup.useDimmer = true;

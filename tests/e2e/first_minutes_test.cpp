@@ -1,18 +1,25 @@
 // A new player's first minutes through the real app and its save files, played through the
-// screens: the first start's match to its end, the main menu, the garage's first upgrade for
-// coins, the next match with the upgraded tank, and a restart that finds it all still there.
+// screens: the first start's match to its end, the main menu, the first chest with the new tank
+// it deals, the garage's first upgrade for coins, the next match with the upgraded tank, and a
+// restart that finds it all still there.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app_harness.h"
+#include <algorithm>
+
 #include "engine/core/random.h"
+#include "engine/input/input.h"
 #include "engine/platform/localisation.h"
 #include "engine/ui/text.h"
 #include "game/data/variables.h"
 #include "game/match/scripted_player.h"
 #include "game/results/game_end_menu.h"
+#include "game/scenario/test_levers.h"
+#include "game/ui/chest_popup.h"
 #include "game/ui/garage_menu.h"
+#include "game/ui/new_card_popup.h"
 #include "game/vehicles/tank_container.h"
 #include "scripted_thumbs.h"
 
@@ -22,6 +29,12 @@ namespace {
 using test::AppHarness;
 
 bool ResultsShown() { return GameEndMenu::instance && GameEndMenu::instance->GetNode()->ActiveInHierarchy(); }
+
+// A tap anywhere on the screen (the chest popup and the new-card popup listen for one).
+void TapScreen(AppHarness& h) {
+  Input::InjectTap({640, 360});
+  h.Step();
+}
 
 // The scripted player's thumbs on the pads until the match ends on its results screen.
 bool PlayToTheEnd(AppHarness& h, int maxFrames) {
@@ -46,12 +59,14 @@ bool BackToTheMainMenu(AppHarness& h) {
   return h.StepUntil([&] { return h.IsActive("Main Menu") && !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 60 * 15);
 }
 
-TEST(FirstMinutes, FirstMatchThenTheFirstUpgradeThenAMatchWithItAndARestartKeepsIt) {
+TEST(FirstMinutes, FirstMatchFirstChestNewTankFirstUpgradeAMatchWithItAndARestartKeepsItAll) {
   Random::Seed(3);
   const Variables& vars = Variables::instance();
   const Tank& cobra = *vars.GetTank(0);
   const auto dir = AppHarness::NewDataDir();
   int coinsAfterUpgrade = 0;
+  std::string unlockedId;
+  int unlockedCards = 0;
   {
     // First start: straight into an Adventure match, played until it ends.
     AppHarness h(dir);
@@ -59,6 +74,38 @@ TEST(FirstMinutes, FirstMatchThenTheFirstUpgradeThenAMatchWithItAndARestartKeeps
     EXPECT_FALSE(h.IsActive("Main Menu"));
     ASSERT_TRUE(PlayToTheEnd(h, 60 * 300)) << "the first match did not end within five minutes";
     ASSERT_TRUE(BackToTheMainMenu(h));
+
+    // The first chest is ready at once: it opens, deals its cards, and presents the new tank.
+    ASSERT_TRUE(TestLever::SeedNextChestWithNewTank(ChestProgressionType::Adventure));
+    const int coinsBeforeChest = PlayerDataManager::GetCoins();
+    ASSERT_TRUE(h.ClickButton("Adventure Chest Button"));
+    h.Step(2);
+    ASSERT_TRUE(h.IsActive("Chest Popup"));
+    ChestPopup& chest = *MenuController::GetMenu<ChestPopup>();
+    const ChestRewards dealt = chest.currentChestRewards;
+    const auto newTank = std::find_if(dealt.cards.begin(), dealt.cards.end(),
+                                      [](const Card& c) { return c.type == CardType::TankCard && c.isNew; });
+    ASSERT_NE(newTank, dealt.cards.end());
+    const Tank& unlocked = *vars.GetTank(newTank->id);
+    EXPECT_FALSE(PlayerDataManager::IsTankLocked(unlocked));
+    unlockedId = unlocked.id;
+    unlockedCards = PlayerDataManager::GetTankCardCount(unlocked);
+    EXPECT_EQ(PlayerDataManager::GetCoins(), coinsBeforeChest + dealt.coins);
+    ASSERT_TRUE(h.StepUntil([&] { return chest.rewardingDone; }, 60 * 20));
+    EXPECT_EQ(chest.elements.size(), chest.shopItems.size());
+    h.SaveScreenshot("first_minutes_chest.png");
+    bool presented = false;
+    for (int i = 0; i < 12 && h.IsActive("Chest Popup"); ++i) {
+      TapScreen(h);
+      h.Step(60);
+      if (h.IsActive("New Card Popup")) {
+        const NewCardPopup& popup = *MenuController::GetMenu<NewCardPopup>();
+        presented = presented || (popup.card && popup.card->id == unlocked.id);
+      }
+    }
+    EXPECT_TRUE(presented) << "no new-card popup for " << unlocked.id;
+    ASSERT_FALSE(h.IsActive("Chest Popup"));
+    ASSERT_TRUE(h.IsActive("Main Menu"));
 
     // The garage: the Cobra, owned, one card, level 1, enough for its first level-up.
     ASSERT_TRUE(h.ClickButton("Play Button"));
@@ -103,6 +150,7 @@ TEST(FirstMinutes, FirstMatchThenTheFirstUpgradeThenAMatchWithItAndARestartKeeps
     EXPECT_EQ(PlayerDataManager::GetTankUpgradeLevel(cobra), 1);
     EXPECT_GE(PlayerDataManager::GetCoins(), coinsAfterUpgrade);
     EXPECT_EQ(PlayerDataManager::GetSelectedTank(), 0);
+    EXPECT_EQ(PlayerDataManager::GetTankCardCount(*vars.GetTank(unlockedId)), unlockedCards);
     ASSERT_TRUE(h.ClickButton("Play Button"));
     h.Step(2);
     ASSERT_TRUE(h.IsActive("Garage Menu"));
