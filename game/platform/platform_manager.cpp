@@ -212,7 +212,8 @@ void PlatformManager::SendScores() {
   auto request = std::make_shared<PostLeaderboardScoreRequest>();
   request->leaderboardId = pendingScores_.front().first;
   request->score = pendingScores_.front().second;
-  request->name = OnlineServices::GameServices().LocalUserName();
+  request->name = playerName ? playerName() : std::string();
+  if (request->name.empty()) request->name = OnlineServices::GameServices().LocalUserName();
   sending_ = true;
   BackendManager::Instance()->Send<BackendResponse>(
       request, [this, board = request->leaderboardId, score = request->score](const BackendResponse& r) {

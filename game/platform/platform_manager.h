@@ -21,6 +21,9 @@ class PlatformManager : public Component, public PlatformService {
  public:
   static PlatformManager* Instance() { return instance_; }
 
+  /// The name the player chose, shown on the leaderboards (empty: the account's user name).
+  std::function<std::string()> playerName;
+
   /// The platform user has been seen signed in during this run.
   bool localUserWasAuthenticated = false;
 

@@ -11,6 +11,7 @@
 #include "engine/platform/localisation.h"
 #include "engine/render/sprite.h"
 #include "game/platform/native_share_tool.h"
+#include "game/platform/tank_analytics.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -491,7 +492,9 @@ std::string GameEndMenu::ShareText(int score) {
 void GameEndMenu::Share() {
   auto* tool = GetNode()->GetComponent<NativeShareTool>();
   if (!tool) tool = GetNode()->AddComponent<NativeShareTool>();
-  if (!tool->Sharing()) tool->ShareScreenshotWithText(ShareText(scoreGotten));
+  if (tool->Sharing()) return;
+  TankAnalytics::ShareButtonClicked();
+  tool->ShareScreenshotWithText(ShareText(scoreGotten));
 }
 
 }  // namespace vt

@@ -11,6 +11,7 @@
 #include "game/services/services.h"
 #include "game/shell/main_manager.h"
 #include "game/ui/menu_controller.h"
+#include "game/ui/name_change_popup.h"
 #include "game/ui/notice_popup.h"
 #include "game/ui/toast.h"
 
@@ -28,7 +29,11 @@ class AnalyticsStartup final : public StartupService {
 class PlatformStartup final : public StartupService {
  public:
   explicit PlatformStartup(Node* host) : host_(host) {}
-  void Initialize() override { host_->AddComponent<PlatformManager>()->Initialize(); }
+  void Initialize() override {
+    auto* platform = host_->AddComponent<PlatformManager>();
+    platform->playerName = [] { return NameChangePopup::CurrentName(); };
+    platform->Initialize();
+  }
 
  private:
   Node* host_;

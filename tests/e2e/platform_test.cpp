@@ -135,6 +135,9 @@ TEST_F(PlatformE2E, ABossKillUnlocksItsAchievementOnceAndTheScreenShowsItAfterAR
   EXPECT_NE(shared.find(std::to_string(best->score)), std::string::npos) << shared;
   ASSERT_TRUE(Toast::instance);
   EXPECT_NE(Toast::instance->messageText->text.find(shot.string()), std::string::npos) << Toast::instance->messageText->text;
+  std::ifstream analytics(h.DataDir() / "analytics.log");
+  const std::string events((std::istreambuf_iterator<char>(analytics)), {});
+  EXPECT_NE(events.find("\"event\":\"ShareButtonClicked\""), std::string::npos) << events;
   h.Step(2);  // drawn from the next frame on
   EXPECT_TRUE(h.SaveScreenshot("platform_share_toast.png"));
 
