@@ -182,7 +182,7 @@ void BuildMenu(Scene& scene) {
   AddMenu<PauseMenu>(container, "pause_menu", popup);
   AddMenu<BoosterPopup>(container, "booster_popup", popup);
   MenuSettings board;
-  board.useBg = true;
+  board.useBg = board.hidePrev = true;
   AddMenu<AchievementsMenu>(container, "achievements", board);
   AddMenu<LeaderboardsMenu>(container, "leaderboards", board);
   AddMenu<NoticePopup>(container, "notice_popup", popup);

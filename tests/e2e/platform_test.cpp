@@ -46,10 +46,21 @@ class PlatformE2E : public ::testing::Test {
     server_.reset();
     test::AppHarness::RemoveDataDir(dir_);
   }
-  test::AppHarness& Boot() {
+  test::AppHarness& Boot(bool online = true) {
     harness_.reset();
-    harness_ = std::make_unique<test::AppHarness>(dir_ / "game", server_->BaseUrl(), RenderBackend::Offscreen);
+    harness_ = std::make_unique<test::AppHarness>(dir_ / "game", online ? server_->BaseUrl() : "none", RenderBackend::Offscreen);
     return *harness_;
+  }
+  /// Plays the first adventure up to its boss and kills it; the boss's achievement.
+  AchievementID KillFirstBoss() {
+    test::AppHarness& h = *harness_;
+    if (!h.StepUntilPlaying()) return AchievementID::None;
+    TankGame& g = *TankGame::instance;
+    TestLever::BringBoss(g);
+    if (!h.StepUntil([&] { TestLever::FillPlayerHealth(g); return g.BossOnField(); }, 60 * 30)) return AchievementID::None;
+    const auto achievement = static_cast<AchievementID>(g.State().boss->settings->achievement);
+    if (!TestLever::KillBoss(g)) return AchievementID::None;
+    return achievement;
   }
   /// Frames until the condition holds, waiting on the network between them.
   bool RunUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(20)) {
@@ -151,15 +162,45 @@ TEST_F(PlatformE2E, ABossKillUnlocksItsAchievementOnceAndTheScreenShowsItAfterAR
   EXPECT_TRUE(harness_->SaveScreenshot("platform_achievements.png"));
   MenuController::HideMenu<AchievementsMenu>();
 
-  // The adventure board with the player's row highlighted.
+  // The adventure board among other players, the player's row highlighted.
+  auto& storage = server_->GetStorage();
+  const std::pair<const char*, int64_t> others[] = {{"Ironclad", best->score * 3}, {"Zoë", best->score * 2},
+                                                    {"Dune_Rider", best->score / 2}, {"Kettle", best->score / 3}};
+  for (const auto& [name, score] : others) {
+    const auto who = storage.BindIdentity(server::Provider::GooglePlayGames, name, "x", std::nullopt);
+    storage.PutScore(who.playerId, board, name, score);
+  }
   ASSERT_TRUE(RunUntil([] { return BackendManager::Instance()->IsAuthenticated(); }));
   auto* boards = MenuController::ShowMenu<LeaderboardsMenu>();
   ASSERT_TRUE(boards);
   harness_->ClickButton("Tab7");
-  ASSERT_TRUE(RunUntil([&] { return boards->rows[0].node->ActiveInHierarchy(); }));
-  EXPECT_TRUE(boards->rows[0].highlight->ActiveSelf());
-  EXPECT_EQ(boards->rows[0].score->text, std::to_string(best->score));
+  ASSERT_TRUE(RunUntil([&] { return boards->rows[4].node->ActiveInHierarchy(); }));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(boards->rows[static_cast<size_t>(i)].highlight->ActiveSelf(), i == 2) << i;
+  EXPECT_EQ(boards->rows[2].rank->text, "3.");
+  EXPECT_EQ(boards->rows[2].score->text, std::to_string(best->score));
+  EXPECT_EQ(boards->rows[0].name->text, "Ironclad");
   EXPECT_TRUE(harness_->SaveScreenshot("platform_leaderboard.png"));
+}
+
+TEST_F(PlatformE2E, AchievementsEarnedOfflineWaitInTheSaveAndReachTheBackendLater) {
+  test::AppHarness& h = Boot(/*online=*/false);
+  ASSERT_TRUE(h.StepUntil([] { return TankPrefs::IsInitialized(); }, 600));
+  TestLever::AgreePrivacyNotice();
+  const AchievementID achievement = KillFirstBoss();
+  ASSERT_NE(achievement, AchievementID::None);
+  const std::string id = TankAchievement::GetAchievement(achievement);
+  ASSERT_TRUE(h.StepUntil([] { return PlatformManager::Instance()->PendingReports() >= 2; }, 60 * 20))
+      << "the achievement and the adventure score wait";
+  h.Step(10);  // the save is written a few frames later
+
+  // The next start finds the backend: what waited is sent.
+  Boot();
+  ASSERT_TRUE(RunUntil([&] {
+    const auto list = server_->GetStorage().ListAchievements(PlayerId());
+    return std::find(list.begin(), list.end(), id) != list.end();
+  })) << id << " never reached the backend";
+  ASSERT_TRUE(RunUntil([] { return PlatformManager::Instance()->PendingReports() == 0; }));
+  EXPECT_TRUE(server_->GetStorage().PlayerScore(TankLeaderboard::GetLeaderboard(LeaderboardID::Adventure), PlayerId()));
 }
 
 }  // namespace
