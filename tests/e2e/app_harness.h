@@ -34,10 +34,11 @@ class AppHarness {
   /// A session-only player (no save files read or written by the shell).
   /// With `recordAudio`, the game's sound is mixed as it plays and written there when the
   /// harness goes. With `pumpWindowEvents`, SDL's window events reach the game as in a window.
+  /// With `language`, the game starts in that language as `--lang` would.
   explicit AppHarness(std::shared_ptr<SessionPlayerData> data, RenderBackend backend = RenderBackend::Null,
-                      std::filesystem::path recordAudio = {}, bool pumpWindowEvents = false)
+                      std::filesystem::path recordAudio = {}, bool pumpWindowEvents = false, std::string language = {})
       : data_(std::move(data)) {
-    Boot(NewDataDir(), data_, backend, std::move(recordAudio), pumpWindowEvents);
+    Boot(NewDataDir(), data_, backend, std::move(recordAudio), pumpWindowEvents, false, "none", std::move(language));
   }
   /// The saved player data in `dataDir` (kept when the harness goes: a later start reads it).
   /// With `askFirstStartQuestions`, a fresh install asks for the privacy agreement (and about
@@ -169,7 +170,7 @@ class AppHarness {
 
   void Boot(const std::filesystem::path& dir, std::shared_ptr<ShellPlayerData> data, RenderBackend backend,
             std::filesystem::path recordAudio = {}, bool pumpWindowEvents = false, bool askFirstStartQuestions = false,
-            std::string backendUrl = "none") {
+            std::string backendUrl = "none", std::string language = {}) {
     PlayerDataManager::ResetForTests();
     TankPrefs::Reset();
     dataDir_ = dir;
@@ -181,6 +182,7 @@ class AppHarness {
     o.recordAudio = std::move(recordAudio);
     o.askFirstStartQuestions = askFirstStartQuestions;
     o.backendUrl = std::move(backendUrl);
+    o.language = std::move(language);
     game_ = std::make_unique<GameApp>(o);
   }
 

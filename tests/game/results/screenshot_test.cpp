@@ -6,6 +6,8 @@
 #include "engine/app/application.h"
 #include "engine/app/headless_driver.h"
 #include "engine/core/node.h"
+#include "engine/core/log.h"
+#include "engine/platform/localisation.h"
 #include "engine/platform/paths.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sprite.h"
@@ -87,6 +89,46 @@ TEST(ResultsScreenshot, NewHighScore) {
                                     std::filesystem::path(VT_TEST_SOURCE_DIR) / "tests/game/results/results_new_highscore_reference.png");
   EXPECT_LT(d.meanChannel, 1.5);
   EXPECT_LT(d.shareOff, 0.002);
+}
+
+}  // namespace
+}  // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+// The same results screen in every shipped language, for a person to look at
+// (build/screenshots/results_<lang>.png): no caption falls back to English or to its key.
+TEST(ResultsScreenshot, EveryShippedLanguage) {
+  const char* build = std::getenv("VT_BUILD_DIR");
+  const std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "screenshots";
+  std::filesystem::create_directories(dir);
+  Paths::SetPersistent(std::filesystem::temp_directory_path() / "vt_results_shot_languages");
+  for (const auto& code : Localisation::AvailableLanguages()) {
+    SCOPED_TRACE(code);
+    LogCapture log;
+    ASSERT_TRUE(Localisation::SetLanguage(code));
+    Application app;
+    RenderSystem render{RenderSettings{RenderBackend::Offscreen, 1280, 720}};
+    UISystem ui{&render};
+    app.AddSystem(&ui);
+    app.AddSystem(&render);
+    HeadlessDriver driver{app, 1.f / 50.f};
+    TankPrefs::Reset();
+    Services::ResetToRecording();
+    app.GetWorld().CreateScene("Test");
+    Variables::SetInstance(std::make_shared<Variables>(Variables::LoadFromAssets()));
+    ShellPlayerData::Set(std::make_shared<SessionPlayerData>(true));
+    GameEndMenu* menu = GameEndMenu::Create(nullptr);
+    menu->playSound = [](const std::string&) {};
+    menu->Init(420, 300, 655, 228, true);
+    driver.RunSeconds(6.5f);
+    ASSERT_TRUE(render.SaveScreenshot(dir / ("results_" + code + ".png")));
+    TankPrefs::Reset();
+    EXPECT_EQ(log.Count("is missing in language"), 0);
+    EXPECT_EQ(log.Count("missing term"), 0);
+  }
+  Localisation::SetLanguage("en");
 }
 
 }  // namespace
