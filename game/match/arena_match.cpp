@@ -16,6 +16,8 @@
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
 #include "game/online/backend_manager.h"
+#include "game/online/online_services.h"
+#include "game/save/tank_prefs.h"
 #include "game/save/player_data_manager.h"
 #include "game/vehicles/tank_container.h"
 
@@ -144,10 +146,12 @@ void ArenaMatch::SetUp() {
   std::vector<std::unique_ptr<TankData>> others;
   const Vec2 back{BackWallX(), 0}, front{FrontWallX(), 0};
   int allies = 0, enemies = 0;
+  std::vector<Ref<Vehicle>> tanks;
   for (size_t k = 0; k < challenges.size(); ++k) {
     const Challenge& c = challenges[k];
     const bool ally = mode == GameMode::Arena2v2 && k == 0;
     TankContainer* t = SpawnChallenge(c, ally, ally ? allies++ : enemies++);
+    tanks.push_back(Ref<Vehicle>(t));
     if (!t) continue;
     const int rating = mode == GameMode::Arena && c.actualRating == 0 ? c.rating : c.actualRating;
     if (ally) {
@@ -160,13 +164,13 @@ void ArenaMatch::SetUp() {
     others.push_back(std::make_unique<TankData>(ally ? Team::Left : Team::Right, t, rating, back, front));
   }
   Vehicle* player = match->playerTankContainer.Get();
+  SetUpRows(challenges, tanks);
   auto playerData = std::make_unique<TankData>(Team::Left, player, PlayerDataManager::GetRating(mode), back, front);
   TankData* playerRaw = playerData.get();
   ai->AddPlayers(std::move(playerData), std::move(others));
   if (player)
     player->AddHealthLossTrigger({0, [this, playerRaw] {
                                     if (ai_) ArenaPlayerDied(*playerRaw);
-                                    MatchShell::Get().ShowGameMenu(false);
                                   }});
   if (aiDrivesPlayer) {
     // No hands on the controls: the AI alone drives the player's tank.
@@ -176,6 +180,35 @@ void ArenaMatch::SetUp() {
   }
   ai_ = std::move(ai);
   TankGame::OnPlayerHealth.Invoke();
+}
+
+void ArenaMatch::SetUpRows(const std::vector<Challenge>& challenges, const std::vector<Ref<Vehicle>>& tanks) {
+  const GameMode mode = match->Mode();
+  rows_.clear();
+  Row self;
+  self.name = PlayerName();
+  self.rating = PlayerDataManager::GetRating(mode);
+  self.facebookId = TankPrefs::GetString("facebookId");
+  self.countryCode = PlayerDataManager::GetCountryCode();
+  self.vehicle = Ref<Vehicle>(match->playerTankContainer.Get());
+  rows_.push_back(std::move(self));
+  for (size_t k = 0; k < challenges.size(); ++k) {
+    const Challenge& c = challenges[k];
+    Row r;
+    r.name = c.name;
+    // A 1v1 opponent from an older client may carry only its capped rating.
+    r.rating = mode == GameMode::Arena && c.actualRating == 0 ? c.rating : c.actualRating;
+    r.facebookId = c.facebookId;
+    r.countryCode = c.countryCode;
+    r.team = mode == GameMode::Arena2v2 && k == 0 ? Team::Left : Team::Right;
+    r.vehicle = k < tanks.size() ? tanks[k] : Ref<Vehicle>();
+    rows_.push_back(std::move(r));
+  }
+}
+
+std::string ArenaMatch::PlayerName() {
+  std::string name = TankPrefs::GetString("challengeName");
+  return name.empty() ? OnlineServices::GameServices().LocalUserName() : name;
 }
 
 Routine ArenaMatch::Begin() {
@@ -232,6 +265,8 @@ Routine ArenaMatch::Clock() {
     }
     match->SetToBossMusic();
     s.arenaSuddenDeath = true;
+    co_await OnSuddenDeath.Invoke(match);
+    Time::timeScale = 1;
   }
 }
 
@@ -282,7 +317,7 @@ void ArenaMatch::SendPlayerChallenge(GameMode mode) {
   auto& data = ShellPlayerData::Get();
   const int index = data.GetSelectedTank();
   Challenge c;
-  c.name = "Player";
+  c.name = PlayerName();
   c.tankId = tank->id;
   c.skin = data.GetSelectedSkin(index);
   c.tankLevel = data.GetTankLevel(index);

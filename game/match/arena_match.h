@@ -1,8 +1,10 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/routine.h"
 #include "game/ai/ai_controller.h"
 #include "game/ai/ai_settings.h"
@@ -22,7 +24,21 @@ class Vehicle;
 /// new challenge. It is the AI's view of the match.
 class ArenaMatch : public Component, public AI::AIWorld {
  public:
+  /// Who fights, as the HUD's cards and the results show them: row 0 is the local player,
+  /// then in 1v1 the opponent, in 2v2 the ally and then the two opponents.
+  struct Row {
+    std::string name;
+    int rating = 0;
+    std::string facebookId;
+    std::string countryCode;
+    Team team = Team::Left;
+    Ref<Vehicle> vehicle;
+  };
+
   TankGame* match = nullptr;
+  /// Raised when the clock runs out the first time; the match waits for its routine (the HUD
+  /// stops the world for the sudden-death caption) before the one-hit half begins.
+  static inline RoutineEvent<TankGame*> OnSuddenDeath;
   static constexpr float kTimeLimit = 60;
   /// The AI drives the player's tank too (AI-against-AI runs).
   static inline bool aiDrivesPlayer = false;
@@ -36,6 +52,10 @@ class ArenaMatch : public Component, public AI::AIWorld {
   /// The player gives up (only offered once the player's own tank is down).
   void Surrender();
   AI::AIController* Controller() const { return ai_.get(); }
+  const std::vector<Row>& Rows() const { return rows_; }
+  /// The name the local player fights under: the "challengeName" setting, else the
+  /// game-services user name.
+  static std::string PlayerName();
 
   /// Clamps a challenge into what the game can play (levels, skin, booster, rating, tank).
   static Challenge Sanitised(Challenge c);
@@ -61,7 +81,9 @@ class ArenaMatch : public Component, public AI::AIWorld {
   Routine Clock();
   void Verdict();
   void SendPlayerChallenge(GameMode mode);
+  void SetUpRows(const std::vector<Challenge>& challenges, const std::vector<Ref<Vehicle>>& tanks);
   std::unique_ptr<AI::AIController> ai_;
+  std::vector<Row> rows_;
   bool deathLock_ = false;
   std::vector<float> lastHealth_ = std::vector<float>(8, 0.f);
   float unusedAllyLoss_ = 0;

@@ -39,6 +39,7 @@ int ScriptedPlayer::Drive(TankGame& match) {
     }
   };
   for (auto& e : match.State().enemies) consider(e.vehicleContainer.Get());
+  for (auto& e : match.State().arenaEnemies) consider(e.Get());
   if (match.State().boss) consider(match.State().boss->vehicleContainer.Get());
   if (!target) return 1;
   // One that got under or behind the hull cannot be shot from here: drive on and let it come
@@ -68,6 +69,8 @@ bool ScriptedPlayer::WantsToFire(TankGame& match) {
   };
   for (auto& e : match.State().enemies)
     if (onTarget(e.vehicleContainer.Get())) return true;
+  for (auto& e : match.State().arenaEnemies)
+    if (onTarget(e.Get())) return true;
   return match.State().boss && onTarget(match.State().boss->vehicleContainer.Get());
 }
 
@@ -83,6 +86,7 @@ bool ScriptedPlayer::WantsBooster(TankGame& match) {
     if (d > 0 && d < nearest) nearest = d;
   };
   for (auto& e : match.State().enemies) consider(e.vehicleContainer.Get());
+  for (auto& e : match.State().arenaEnemies) consider(e.Get());
   if (match.State().boss) consider(match.State().boss->vehicleContainer.Get());
   switch (booster->type) {
     case BoosterGameplayType::Airstrike: return nearest > 4 && nearest < 20;

@@ -69,7 +69,8 @@ BarParts BindBar(const Layout& layout, const std::string& path) {
 void BindArenaBlock(const Layout& layout, const std::string& block, std::vector<Ref<Text>>& captions,
                     GameEndMenu::ArenaResultScreen& win, GameEndMenu::ArenaResultScreen& other,
                     std::vector<GameEndMenu::GameOverPlayerInfo>& players, int playerCount) {
-  for (const char* c : {"Victory", "Defeat", "Draw"}) captions.push_back(layout.Get<Text>(block + "/" + c + "/Text"));
+  // Indexed by the match's outcome: 0 loss, 1 draw, 2 win.
+  for (const char* c : {"Defeat", "Draw", "Victory"}) captions.push_back(layout.Get<Text>(block + "/" + c + "/Text"));
   for (int i = 1; i <= playerCount; ++i) {
     const std::string line = block + "/Player" + std::to_string(i);
     GameEndMenu::GameOverPlayerInfo info;

@@ -58,6 +58,7 @@ class GameEndMenu : public Component {
   Ref<RectTransform> gameOverXpIndicator;
   Ref<Node> gameOverXpContainer, gameOverBossDefeatedContainer, gameOverDiedContainer;
   Ref<Node> gameOverArenaContainer, gameOverArena2v2Container;
+  /// The outcome captions, indexed by the outcome (0 loss, 1 draw, 2 win).
   std::vector<Ref<Text>> arenaGameOverTexts, arena2v2GameOverTexts;
   ArenaResultScreen arenaWinResult, arenaOtherResult, arena2v2WinResult, arena2v2OtherResult;
   std::vector<GameOverPlayerInfo> gameOverPlayerInfos, gameOver2v2PlayerInfos;

@@ -1,6 +1,7 @@
 #include "game/scenario/test_levers.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/node.h"
 #include "game/combat/bullet_system.h"
@@ -49,6 +50,17 @@ bool KillBoss(TankGame& match) {
 int KillEnemies(TankGame& match) {
   int n = 0;
   for (Enemy& e : match.State().enemies) n += Wreck(match, e.vehicleContainer.Get()) ? 1 : 0;
+  return n;
+}
+
+void SetArenaClock(TankGame& match, float seconds) { match.State().arenaTime = seconds; }
+
+int WreckArenaTanks(TankGame& match) {
+  std::vector<Vehicle*> tanks{match.playerTankContainer.Get()};
+  for (auto& v : match.State().arenaAllies) tanks.push_back(v.Get());
+  for (auto& v : match.State().arenaEnemies) tanks.push_back(v.Get());
+  int n = 0;
+  for (Vehicle* v : tanks) n += Wreck(match, v) ? 1 : 0;
   return n;
 }
 

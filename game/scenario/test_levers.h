@@ -49,6 +49,12 @@ bool SeedNextChestWithNewTank(ChestProgressionType type);
 void GiveBoosterCards(std::string_view boosterId, int count);
 /// The privacy notice answered with OK, as its button does (the backend sign-in waits for it).
 void AgreePrivacyNotice();
+/// The arena clock stands at `seconds` of its current half (a match that must reach sudden
+/// death or its end without a minute of play).
+void SetArenaClock(TankGame& match, float seconds);
+/// Destroys the player's tank and every arena tank of both sides in this one frame through
+/// the bullet system's damage; returns how many were hit.
+int WreckArenaTanks(TankGame& match);
 
 }  // namespace TestLever
 

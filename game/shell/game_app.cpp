@@ -34,6 +34,13 @@
 #include "game/online/backend_manager.h"
 #include "game/online/embedded_backend.h"
 #include "game/ui/first_start_questions.h"
+#include "game/online/online_services.h"
+#include "game/match/arena_config.h"
+#include "game/shell/backend_arena_opponents.h"
+#include "game/shell/local_arena_opponents.h"
+#include "game/ui/info_popups.h"
+#include "game/ui/menu_controller.h"
+#include "game/ui/profile_picture.h"
 #include "game/ui/front_end.h"
 #include "game/ui/key_binding_settings.h"
 #include "game/ui/settings_links.h"
@@ -61,7 +68,8 @@ class PhysicsTimer : public EngineSystem {
   Physics2D& physics_;
 };
 // Brings the backend client up when MainManager starts its services: the address is resolved
-// then (an embedded backend starts only if the game is to use it).
+// then (an embedded backend starts only if the game is to use it). The arena meets its
+// opponents through that backend, or with none configured, in a locally drawn set.
 class BackendStartup : public StartupService {
  public:
   BackendStartup(Node* host, std::string commandLine) : host_(host), commandLine_(std::move(commandLine)) {}
@@ -69,11 +77,26 @@ class BackendStartup : public StartupService {
     auto* backend = host_->AddComponent<BackendManager>();
     backend->baseAddress = ResolveBackendBaseUrl(commandLine_);
     backend->Initialize();
+    // A new game starts with no opponents met (an earlier game in this process may have).
+    BackendManager::arenaMatchData = {};
+    BackendManager::arenaMultiMatchData = {};
+    if (backend->baseAddress.empty())
+      LoadingScreen::opponents = &localOpponents_;
+    else
+      LoadingScreen::opponents = &backendOpponents_;
+    LoadingScreen::opponentWaitSeconds = ArenaConfig::Get().opponentWaitSeconds;
   }
 
  private:
   Node* host_;
   std::string commandLine_;
+  BackendArenaOpponents backendOpponents_;
+  LocalArenaOpponents localOpponents_;
+};
+// What the backend client asks of the menus: the need-to-be-online notice over the menus.
+class MenuOnlineFrontEnd : public OnlineFrontEnd {
+ public:
+  void OpenNeedToBeOnlinePopup() override { MenuController::ShowMenu<NeedToBeOnlineNotice>(); }
 };
 }  // namespace
 
@@ -101,6 +124,8 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   frontEnd_ = std::make_shared<FrontEnd>();
   MatchShell::Set(frontEnd_);
   Services::SetFrontEnd(frontEnd_.get());
+  onlineFrontEnd_ = std::make_unique<MenuOnlineFrontEnd>();
+  OnlineServices::SetFrontEnd(onlineFrontEnd_.get());
 
   Walker::RegisterVehicleClass();
   MatchTemplates::SetFactory([](const std::string& name, Node* parent, Vec3 position) -> Node* {
@@ -176,6 +201,7 @@ GameApp::~GameApp() {
   TankGame::running = false;
   app_.reset();
   platform_.reset();
+  ProfilePicture::Shutdown();  // no picture lands on a menu that has gone
   EmbeddedBackend::Stop();  // after the client that talked to it has gone
   physicsTimer_.reset();
   // The UI takes its overlay off the renderer as it goes, so it goes first.
@@ -183,6 +209,7 @@ GameApp::~GameApp() {
   render_.reset();
   MatchShell::Set(nullptr);
   Services::SetFrontEnd(nullptr);
+  OnlineServices::SetFrontEnd(nullptr);
   ShellPlayerData::Set(nullptr);
   LoadingPasses::Set(nullptr);
   LoadingScreen::ResetStatics();

@@ -13,6 +13,7 @@ class FrontEnd;
 class StartupService;
 class PlatformStartups;
 class InputSystem;
+class OnlineFrontEnd;
 class Physics2D;
 class ShellPlayerData;
 class TweenSystem;
@@ -71,6 +72,7 @@ class GameApp {
   GameAppOptions options_;
   std::shared_ptr<FrontEnd> frontEnd_;
   std::unique_ptr<PlatformStartups> platform_;
+  std::unique_ptr<OnlineFrontEnd> onlineFrontEnd_;
   std::unique_ptr<StartupService> backendStartup_;
   std::unique_ptr<Application> app_;
   std::unique_ptr<InputSystem> input_;

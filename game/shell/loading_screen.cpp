@@ -14,6 +14,7 @@
 #include "game/match/match_shell.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
+#include "game/online/online_services.h"
 
 namespace vt {
 
@@ -153,11 +154,11 @@ Routine LoadingScreen::StartRoutine() {
   while (!data.IsInitialized()) co_await Wait::NextFrame();
   AddProgress(0.1f);
   data.Save();
-  // Arena opponents; the pass waits until they arrive or the player cancels.
   if (arena) {
-    while (!(opponents && opponents->HasOpponents(m))) {
-      if (opponents && !opponents->IsRequesting()) opponents->Request(m);
-      co_await Wait::NextFrame();
+    co_await WaitForOpponents(m);
+    if (!(opponents && opponents->HasOpponents(m))) {
+      OnOpponentsMissing(m);
+      co_return;
     }
   }
   AddProgress(0.1f);
@@ -204,6 +205,26 @@ Routine LoadingScreen::StartRoutine() {
   } else {
     co_await FadeOutRoutine();
   }
+}
+
+// Arena opponents: the pass asks again whenever no request is out, until they arrive, the
+// player cancels, or the wait runs out (a backend that never answers must not hold the
+// player on the overlay for ever).
+Routine LoadingScreen::WaitForOpponents(GameMode mode) {
+  const double start = Time::unscaledTime;
+  while (!(opponents && opponents->HasOpponents(mode)) && Time::unscaledTime - start < opponentWaitSeconds) {
+    if (opponents && !opponents->IsRequesting()) opponents->Request(mode);
+    co_await Wait::NextFrame();
+  }
+}
+
+void LoadingScreen::OnOpponentsMissing(GameMode previous) {
+  Log::Info("no arena opponents after {} s; back to the menu", opponentWaitSeconds);
+  OnCancel(previous);
+  OnFinish = [previous, then = std::move(OnFinish)] {
+    if (then) then();
+    OnlineServices::FrontEnd().OpenNeedToBeOnlinePopup();
+  };
 }
 
 void LoadingScreen::OnCancel(GameMode previous) {

@@ -38,6 +38,9 @@ class LoadingScreen : public Component {
   static inline std::function<void()> OnFinish;
   /// Opponent requests of the arena modes; none means the backend never answers.
   static inline ArenaOpponentSource* opponents = nullptr;
+  /// Seconds of real time the pass waits for arena opponents before it gives up, tells the
+  /// player the arena needs the backend and goes back to the menu (assets/config/arena.json).
+  static inline float opponentWaitSeconds = 15;
 
   // ---- Scene references ----
   CanvasGroup* canvasGroup = nullptr;
@@ -94,6 +97,9 @@ class LoadingScreen : public Component {
   Routine FadeInRoutine();
   Routine FadeOutRoutine();
   void OnCancel(GameMode previous);
+  /// No opponents came in time: back to the menu with the need-to-be-online popup.
+  void OnOpponentsMissing(GameMode previous);
+  Routine WaitForOpponents(GameMode mode);
   void ShowCaptions(GameMode mode, bool cancelButton);
   void SetOverlay(bool on, float alpha);
 

@@ -28,6 +28,12 @@ Challenge LocalArenaOpponents::Draw(int rating) {
   return c;
 }
 
+bool LocalArenaOpponents::HasOpponents(GameMode mode) const {
+  if (!ready_ || mode != readyFor_) return false;
+  return mode == GameMode::Arena2v2 ? !BackendManager::arenaMultiMatchData.arenaPayload.empty()
+                                    : !BackendManager::arenaMatchData.arenaPayload.tankId.empty();
+}
+
 void LocalArenaOpponents::Request(GameMode mode) {
   const int centre = aroundRating >= 0 ? aroundRating : PlayerDataManager::GetRating(mode);
   auto rating = [&] { return std::max(0, centre + Random::Range(-ratingSpread, ratingSpread + 1)); };

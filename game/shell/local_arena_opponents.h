@@ -19,7 +19,9 @@ class LocalArenaOpponents : public ArenaOpponentSource {
   std::string tankId;
   int tankLevel = 0;
 
-  bool HasOpponents(GameMode mode) const override { return ready_ && mode == readyFor_; }
+  /// A set drawn for the mode that nobody has cleared since (the menu clears it before each
+  /// arena match, so every match meets new opponents).
+  bool HasOpponents(GameMode mode) const override;
   bool IsRequesting() const override { return false; }
   void Request(GameMode mode) override;
   /// One drawn set-up at about `rating`.

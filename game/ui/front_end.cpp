@@ -25,6 +25,7 @@
 #include "game/online/backend_manager.h"
 #include "game/online/online_services.h"
 #include "game/save/player_data_manager.h"
+#include "game/data/variables.h"
 #include "game/match/loading_passes.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
@@ -33,6 +34,7 @@
 #include "game/ui/animated_currency_controller.h"
 #include "game/ui/booster_popup.h"
 #include "game/ui/chest_popup.h"
+#include "game/ui/arena_hud.h"
 #include "game/ui/classic_mode_menu.h"
 #include "game/ui/count_text.h"
 #include "game/ui/game_menu.h"
@@ -114,7 +116,10 @@ T* AddMenu(Node* container, const char* screen, MenuSettings settings) {
   T* menu = layout.Root()->AddComponent<T>();
   menu->settings = settings;
   menu->Bind(layout);
-  if constexpr (std::is_same_v<T, GameMenu>) BindTouchControls(layout, *menu);
+  if constexpr (std::is_same_v<T, GameMenu>) {
+    BindTouchControls(layout, *menu);
+    ArenaHud::Create(layout);
+  }
   return menu;
 }
 
@@ -263,6 +268,30 @@ void FrontEnd::AddStarsFromGameMode(GameMode mode, int stars) {
 bool FrontEnd::ShowResults(int highscore, int oldXp, int score, int coins, bool bossDefeated) {
   if (!GameEndMenu::instance) return false;
   GameEndMenu::instance->Init(highscore, oldXp, score, coins, bossDefeated);
+  return true;
+}
+
+bool FrontEnd::ShowArenaResults(GameMode mode, int outcome, int ratingBefore, int ratingChange, int streak,
+                                bool showStreak) {
+  if (!GameEndMenu::instance) return false;
+  // One line per card, in the HUD's order, as the match filled them.
+  std::vector<GameEndMenu::ArenaGameOverStats> stats;
+  if (const ArenaHud* hud = ArenaHud::instance)
+    for (const ArenaPlayerHUD& card : hud->Cards(mode == GameMode::Arena2v2)) {
+      if (!card.nameText->GetNode()->Parent()->Parent()->ActiveSelf()) continue;
+      GameEndMenu::ArenaGameOverStats line;
+      line.profileTexture = hud->ProfileOf(card);
+      line.flagSprite = card.flag->GetNode()->ActiveSelf() ? card.flag->sprite : nullptr;
+      line.rankSprite = card.rank->GetNode()->ActiveSelf() ? card.rank->sprite : nullptr;
+      line.name = card.nameText->text;
+      line.rating = card.ratingText ? card.ratingText->text : std::string();
+      stats.push_back(std::move(line));
+    }
+  GameEndMenu& results = *GameEndMenu::instance;
+  results.Init(ratingBefore, ratingChange, stats, streak, Variables::instance().GetWinStreakBonus(streak), showStreak);
+  auto& captions = mode == GameMode::Arena2v2 ? results.arena2v2GameOverTexts : results.arenaGameOverTexts;
+  for (size_t i = 0; i < captions.size(); ++i)
+    if (captions[i]) captions[i]->GetNode()->Parent()->SetActive(static_cast<int>(i) == outcome);
   return true;
 }
 

@@ -25,6 +25,8 @@ class FrontEnd : public MatchShell, public FrontEndService {
   void AnimateGameCoins(int coins, Vec3 worldPosition) override;
   void AddStarsFromGameMode(GameMode mode, int stars) override;
   bool ShowResults(int highscore, int oldXp, int score, int coins, bool bossDefeated) override;
+  bool ShowArenaResults(GameMode mode, int outcome, int ratingBefore, int ratingChange, int streak,
+                        bool showStreak) override;
 
   // FrontEndService.
   bool MenuControllerExists() override;

@@ -18,6 +18,7 @@
 #include "game/ui/notice_popup.h"
 #include "game/ui/progress_chest_button.h"
 #include "game/ui/quit_dialog_popup.h"
+#include "game/online/backend_manager.h"
 
 namespace vt {
 
@@ -26,8 +27,46 @@ GameModeButton BindModeButton(const Layout& layout, const std::string& name) {
   return {layout.Get<Button>(name), layout.Get<Text>(name + "/Score")};
 }
 
-// The arena plays once the arena matches exist; until then its buttons say so.
-void ArenaNotAvailable() { NoticePopup::Show("ArenaTitle", "ArenaNotAvailable"); }
+// A backend on this machine (the embedded one) answers with no network at all, so only a
+// remote one needs the device online.
+bool BackendNeedsNetwork() {
+  const BackendManager* backend = BackendManager::Instance();
+  if (!backend || backend->baseAddress.empty()) return false;
+  const std::string& a = backend->baseAddress;
+  return a.find("://127.0.0.1") == std::string::npos && a.find("://localhost") == std::string::npos;
+}
+
+// Asks for the arena's opponents (which also forgets the last match's), so the loading pass
+// finds them there or waits for them.
+void RequestOpponents(GameMode mode) {
+  BackendManager::arenaMultiplayerAICount = mode == GameMode::Arena2v2 ? 3 : 1;
+  BackendManager* backend = BackendManager::Instance();
+  if (!backend) {
+    BackendManager::arenaMatchData = {};
+    BackendManager::arenaMultiMatchData = {};
+    return;
+  }
+  const int rating = PlayerDataManager::GetRating(mode);
+  if (mode == GameMode::Arena2v2)
+    backend->GetChallenges(rating, BackendManager::arenaMultiplayerAICount);
+  else
+    backend->GetChallenge(rating);
+}
+
+void EnterArena(GameMode mode) {
+  auto enter = [mode] {
+    if (LoadingPasses::Get().IsLoading()) return;
+    PlayerDataManager::FetchCountryCode();
+    ShellPlayerData::Get().SetSelectedGameMode(mode);
+    RequestOpponents(mode);
+    MenuController::HideMenu<MainMenu>();
+    MainMenu::StartMatch();
+  };
+  if (BackendNeedsNetwork())
+    NeedToBeOnlinePopup::OnlineAction(enter);
+  else
+    enter();
+}
 }  // namespace
 
 void MainMenu::Bind(const Layout& layout) {
@@ -51,8 +90,8 @@ void MainMenu::Bind(const Layout& layout) {
     MenuController::HideMenu<MainMenu>();
     MenuController::ShowMenu<ClassicModeMenu>();
   });
-  play1V1Button.button->onClick.Subscribe(ArenaNotAvailable);
-  play2V2Button.button->onClick.Subscribe(ArenaNotAvailable);
+  play1V1Button.button->onClick.Subscribe([] { EnterArena(GameMode::Arena); });
+  play2V2Button.button->onClick.Subscribe([] { EnterArena(GameMode::Arena2v2); });
 }
 
 void MainMenu::ShowQuitDialog() { MenuController::ShowMenu<QuitDialogPopup>(); }

@@ -1,4 +1,6 @@
 #pragma once
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -40,6 +42,11 @@ class AppHarness {
       : data_(std::move(data)) {
     Boot(NewDataDir(), data_, backend, std::move(recordAudio), pumpWindowEvents, false, "none", std::move(language));
   }
+  /// A session-only player whose game talks to `backendUrl` ("embedded", an address, "none").
+  AppHarness(std::shared_ptr<SessionPlayerData> data, std::string backendUrl, RenderBackend backend = RenderBackend::Null)
+      : data_(std::move(data)) {
+    Boot(NewDataDir(), data_, backend, {}, false, false, std::move(backendUrl));
+  }
   /// The saved player data in `dataDir` (kept when the harness goes: a later start reads it).
   /// With `askFirstStartQuestions`, a fresh install asks for the privacy agreement (and about
   /// notifications) as the desktop game does; otherwise the questions are skipped.
@@ -66,6 +73,18 @@ class AppHarness {
       if (!std::filesystem::exists(dir, ec)) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+  }
+  /// A port on 127.0.0.1 where nobody listens (a backend that is down).
+  static int UnusedLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(fd);
+    return ntohs(a.sin_port);
   }
   static std::filesystem::path NewDataDir() {
     auto dir = std::filesystem::temp_directory_path() / ("vt_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));

@@ -8,6 +8,7 @@
 #include "engine/ui/text.h"
 #include "game/data/variables.h"
 #include "game/shell/loading_screen.h"
+#include "game/scenario/test_levers.h"
 #include "game/ui/menu_controller.h"
 
 namespace vt {
@@ -75,22 +76,32 @@ TEST(FrontEnd, TheAdventureButtonPlaysAndPauseLeadsBackToTheMainMenu) {
   EXPECT_EQ(Time::timeScale, 1.f);
 }
 
-TEST(FrontEnd, ArenaButtonsSayTheArenaIsNotAvailableAndStartNoPass) {
+TEST(FrontEnd, ArenaButtonsWithNoBackendMeetLocalOpponents) {
   AppHarness h(std::make_shared<SessionPlayerData>(true));
   ASSERT_TRUE(Settled(h));
-  for (const char* button : {"Arena Button", "Arena2v2 Button"}) {
+  for (auto [button, mode] : {std::pair{"Arena Button", GameMode::Arena}, std::pair{"Arena2v2 Button", GameMode::Arena2v2}}) {
     SCOPED_TRACE(button);
-    const int passes = LoadingScreen::PassCount();
     ASSERT_TRUE(h.ClickButton(button));
-    h.Step(2);
-    EXPECT_TRUE(h.IsActive("Notice Popup"));
-    EXPECT_EQ(TextOf(h, "Notice Popup/Panel/Message"), Localisation::Get("ArenaNotAvailable"));
-    EXPECT_FALSE(LoadingScreen::IsLoading());
-    EXPECT_EQ(LoadingScreen::PassCount(), passes);
-    ASSERT_TRUE(h.ClickButton("Ok Button"));
-    h.Step(2);
-    EXPECT_FALSE(h.IsActive("Notice Popup"));
-    EXPECT_TRUE(h.IsActive("Main Menu"));
+    ASSERT_TRUE(h.PlayFromGarage());
+    h.Step();
+    EXPECT_TRUE(LoadingScreen::IsLoading());
+    EXPECT_FALSE(h.IsActive("Main Menu"));
+    ASSERT_TRUE(h.StepUntilPlaying());
+    EXPECT_EQ(TankGame::instance->Mode(), mode);
+    EXPECT_EQ(TankGame::instance->State().arenaEnemies.size(), mode == GameMode::Arena ? 1u : 2u);
+    // Out again the way a player gives up: the surrender button in 1v1, the results after.
+    if (mode == GameMode::Arena) {
+      ASSERT_TRUE(h.StepUntil([&] { return h.IsActive("Surrender Button"); }, 60 * 20));
+      h.Step();  // laid out once shown
+      ASSERT_TRUE(h.ClickButton("Surrender Button"));
+    } else {
+      TestLever::WreckArenaTanks(*TankGame::instance);
+    }
+    ASSERT_TRUE(h.StepUntil([&] { return h.IsActive("Continue"); }, 60 * 5));
+    ASSERT_TRUE(h.StepUntil([&] {
+      if (h.IsActive("Continue") && !LoadingScreen::IsLoading()) h.ClickButton("Continue");
+      return h.IsActive("Main Menu") && !LoadingScreen::IsLoading() && !h.OverlayShown();
+    }, 60 * 20));
   }
 }
 
@@ -221,11 +232,6 @@ TEST(FrontEndScreenshots, MainClassicHudPauseAndNotice) {
   test::AppHarness h(std::make_shared<SessionPlayerData>(true), RenderBackend::Offscreen);
   ASSERT_TRUE(h.StepUntil([&] { return !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 60 * 20));
   EXPECT_TRUE(h.SaveScreenshot("menu_main.png"));
-  ASSERT_TRUE(h.ClickButton("Arena Button"));
-  h.Step(2);
-  EXPECT_TRUE(h.SaveScreenshot("menu_arena_notice.png"));
-  ASSERT_TRUE(h.ClickButton("Ok Button"));
-  h.Step(2);
   ASSERT_TRUE(h.ClickButton("Classic Button"));
   h.Step(2);
   EXPECT_TRUE(h.SaveScreenshot("menu_classic.png"));

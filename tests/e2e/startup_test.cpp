@@ -160,13 +160,15 @@ namespace {
 // An arena pass waits for opponents until the player gives up; giving up runs a new pass to
 // the main menu and keeps the arena mode selected for the next try.
 TEST(ArenaWait, CancelReturnsToTheMainMenuWithTheArenaModeStillSelected) {
-  test::AppHarness h(std::make_shared<SessionPlayerData>(true));
+  // A backend that is down: the pass waits for opponents that do not come.
+  test::AppHarness h(std::make_shared<SessionPlayerData>(true),
+                     "http://127.0.0.1:" + std::to_string(test::AppHarness::UnusedLoopbackPort()));
   ASSERT_TRUE(h.StepUntil([&] { return !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 600));
   h.Data().SetSelectedGameMode(GameMode::Arena);
   TankGame::running = true;
   LoadingScreen::ReloadGame([] {});
   h.Step(120);
-  EXPECT_TRUE(LoadingScreen::IsLoading()) << "no backend: still waiting";
+  EXPECT_TRUE(LoadingScreen::IsLoading()) << "no answer: still waiting";
   EXPECT_TRUE(h.IsActive("Waiting For Opponent Text"));
   EXPECT_FALSE(h.IsActive("Loading Text"));
   ASSERT_TRUE(h.IsActive("Cancel Button"));
