@@ -474,7 +474,9 @@ Routine EnemyDirector::EnemyLogic(EnemyMatch* match, Ref<Vehicle> vehicle, int g
       // Aim while the weapon warms up, and keep on the player through the burst.
       const bool direct = s.bullet.type == BulletType::Laser || s.bullet.type == BulletType::Small ||
                           s.bullet.type == BulletType::Lightning;
-      for (float t = 0; t < e->GetAimDuration(); t += Time::deltaTime) {
+      // The record may move while we wait (the roster changes): the aim time is read once.
+      const float aimDuration = e->GetAimDuration();
+      for (float t = 0; t < aimDuration; t += Time::deltaTime) {
         co_await Wait::NextFrame();
         player = match->PlayerVehicle();
         if (!vehicle) co_return;
