@@ -471,9 +471,12 @@ Routine EnemyDirector::EnemyLogic(EnemyMatch* match, Ref<Vehicle> vehicle, int g
       const float m = d > 0 ? 1.f : (d < 0 ? -1.f : 0.f);
       v->SetSpeed(s.speedWhileAttacking * m, s.speedWhileAttacking != 0 ? m : 0.f);
       if (!s.bullet.shootStartAudioName.empty()) match->PlayEffectAt(s.bullet.shootStartAudioName, v->GetNode()->Position());
-      // Aim while the weapon warms up, and keep on the player through the burst.
-      const bool direct = s.bullet.type == BulletType::Laser || s.bullet.type == BulletType::Small ||
-                          s.bullet.type == BulletType::Lightning;
+      // A boss aims while its weapon warms up and keeps on the player through the burst; the
+      // ordinary enemies fire along their barrel (aimed, the level's gun jeeps alone outgun a
+      // new player).
+      const bool isBoss = match->State().boss && match->State().boss->vehicleContainer.Get() == v;
+      const bool direct = isBoss && (s.bullet.type == BulletType::Laser || s.bullet.type == BulletType::Small ||
+                                     s.bullet.type == BulletType::Lightning);
       // The record may move while we wait (the roster changes): the aim time is read once.
       const float aimDuration = e->GetAimDuration();
       for (float t = 0; t < aimDuration; t += Time::deltaTime) {
