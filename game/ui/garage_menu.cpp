@@ -148,7 +148,8 @@ void GarageMenu::OnEnable() {
   stage->ShowBackground(ownLevel ? ShellPlayerData::Get().GetSelectedLevel(mode) : PlayerDataManager::SelectedArenaLevel);
   testFires = 0;
   SetTank(ShellPlayerData::Get().GetSelectedTank());
-  statValues = StatTargets();
+  // The bars start where the shown tank's stats are (the walker's drive without its factor).
+  statValues = StatTargets(false);
   statVelocities = {};
   statRoutine_ = StartRoutine(StatSlider());
   scrollRoutine_ = StartRoutine(TankScrollRoutine());
@@ -267,16 +268,17 @@ void GarageMenu::ShowCard() {
   if (cards < b && a < b) tankCard.countBlueImage->fillAmount = static_cast<float>(cards - a) / static_cast<float>(b - a);
 }
 
-std::array<float, 3> GarageMenu::StatTargets() const {
+std::array<float, 3> GarageMenu::StatTargets(bool walkerFactor) const {
   const Stats& best = maxProgression.maxStep;
   const Stats& s = tankProgression;
   auto ratio = [](float v, float m) { return m > 0 ? Mathf::Clamp01(v / m) : 0.f; };
   float gun = ratio(s.dps, best.dps);
   if (currentTank_ && currentTank_->bullet.type == BulletType::Missile && best.dps > 0)
     gun = Mathf::Clamp01(s.damage / currentTank_->bullet.perMissileTime / (s.reloadTime + 1) / best.dps);
-  // The walker's drive is authored in the same units as the tanks' here, so it needs no
-  // factor of its own; the bars stay within their frames whatever the numbers.
-  const float engine = Mathf::Clamp01((ratio(s.acceleration, best.acceleration) + ratio(s.maxSpeed, best.maxSpeed)) * 0.5f);
+  float engine = (ratio(s.acceleration, best.acceleration) + ratio(s.maxSpeed, best.maxSpeed)) * 0.5f;
+  // The walker's drive is authored in its own, much smaller units.
+  if (walkerFactor && currentTank_ && currentTank_->type == PlayerTankType::Arachno) engine *= 200;
+  engine = Mathf::Clamp01(engine);
   return {ratio(s.health, best.health), gun, engine};
 }
 

@@ -110,8 +110,9 @@ class GarageMenu : public Menu<GarageMenu> {
   void FinishTankFlash(bool stop);
   /// The unlock price in gems of the current tank (a discounting daily offer wins).
   int UnlockPrice() const;
-  /// Targets of the three stat bars for the current tank (0…1 of the best any tank reaches).
-  std::array<float, 3> StatTargets() const;
+  /// Targets of the three stat bars for the current tank (0…1 of the best any tank reaches);
+  /// `walkerFactor` scales the walker's drive into the tanks' units.
+  std::array<float, 3> StatTargets(bool walkerFactor = true) const;
 
   void OnEnable() override;
   void OnDisable() override;

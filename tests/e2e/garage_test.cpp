@@ -180,9 +180,15 @@ TEST(Garage, EveryTankTestFiresItsOwnWeaponOnceItRestsInFront) {
       const Tank& tank = *vars.GetTank(i);
       SCOPED_TRACE(tank.id);
       GoToTank(h, i);
+      // Every stat bar shows something and stays in its frame, the walker's too.
+      for (float bar : Garage().StatTargets()) {
+        EXPECT_GT(bar, 0.15f);
+        EXPECT_LE(bar, 1.f);
+      }
       const int fires = Garage().testFires;
       h.Step(70);
       EXPECT_EQ(Garage().testFires, fires + 1);
+      if (i == static_cast<int>(vars.tankOrder.size()) - 1) h.SaveScreenshot("garage_locked_" + tank.id + ".png");
       const Weapon& w = *Garage().stage->WeaponOf(i);
       const BulletType type = tank.bullet.type;
       // The flame and the bolt are held on for a moment, the others have fired a second later.
