@@ -45,6 +45,9 @@ class AchievementsMenu : public Menu<AchievementsMenu> {
   /// The progress of every achievement of the configuration, in the order of the list.
   static std::vector<AchievementProgress> Progress();
 
+  /// Shows the screen over the menus (the side menu's button).
+  static void Open() { MenuController::ShowMenu<AchievementsMenu>(); }
+
   void Bind(const Layout& layout);
   void OnEnable() override;
   void Refresh();

@@ -33,6 +33,9 @@ class LeaderboardsMenu : public Menu<LeaderboardsMenu> {
   Text* statusText = nullptr;
   LeaderboardID board = LeaderboardID::Adventure;
 
+  /// Shows the screen over the menus (the side menu's button).
+  static void Open() { MenuController::ShowMenu<LeaderboardsMenu>(); }
+
   void Bind(const Layout& layout);
   void OnEnable() override;
   /// Shows that board and asks the backend for it.
