@@ -49,7 +49,10 @@ int ScriptedPlayer::Drive(TankGame& match) {
                                                         weapon->turretMarker->TransformDirection({1, 0, 0}),
                                                         ShellMask(*weapon), target);
   int drive = 1;
-  if (miss != FLT_MAX && miss > 1.5f) drive = -1;
+  // A shell that lands beyond the target wants more distance; a shot that flies straight (no
+  // gravity) and passes over it wants to come closer, down to where the target is.
+  const bool straight = weapon->BulletDef->bulletGravityScale == 0;
+  if (miss != FLT_MAX && miss > 1.5f) drive = straight ? 1 : -1;
   else if (miss != FLT_MAX && miss > -1.5f) drive = 0;
   if (drive < 0 && x < match.BackWallX() + 4) drive = 0;
   return drive;
