@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -124,9 +125,18 @@ class Reader {
     }
   }
 
+  // Layout numbers are canvas units, scales and counts: anything past a million is a typo (and
+  // would not even fit the float or int it becomes).
   float Number(const Json& v, const std::string& path, const char* key) const {
     if (!v.is_number()) Fail(path, std::string("\"") + key + "\" is not a number");
-    return v.get<float>();
+    const double d = v.get<double>();
+    if (!(std::abs(d) <= 1e6)) Fail(path, std::string("\"") + key + "\" is out of range");
+    return static_cast<float>(d);
+  }
+  int Whole(const Json& v, const std::string& path, const char* key) const {
+    const float f = Number(v, path, key);
+    if (f != std::floor(f)) Fail(path, std::string("\"") + key + "\" is not a whole number");
+    return static_cast<int>(f);
   }
   bool Flag(const Json& v, const std::string& path, const char* key) const {
     if (!v.is_boolean()) Fail(path, std::string("\"") + key + "\" is not true or false");
@@ -139,7 +149,7 @@ class Reader {
   Vec2 Pair(const Json& v, const std::string& path, const char* key) const {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
       Fail(path, std::string("\"") + key + "\" is not a pair of numbers");
-    return {v[0].get<float>(), v[1].get<float>()};
+    return {Number(v[0], path, key), Number(v[1], path, key)};
   }
   Color Colour(const Json& v, const std::string& path) const {
     const std::string s = v.is_string() ? v.get<std::string>() : "";
@@ -199,7 +209,7 @@ class Reader {
       desc.term = String(obj["term"], path, "term");
       if (!Localisation::HasTerm(desc.term)) Fail(path, "term \"" + desc.term + "\" is not in assets/i18n");
     }
-    if (obj.contains("fontSize")) desc.fontSize = static_cast<int>(Number(obj["fontSize"], path, "fontSize"));
+    if (obj.contains("fontSize")) desc.fontSize = Whole(obj["fontSize"], path, "fontSize");
     if (obj.contains("color")) desc.color = Colour(obj["color"], path);
     if (obj.contains("bold")) desc.bold = Flag(obj["bold"], path, "bold");
     if (obj.contains("wrap")) desc.wrap = Flag(obj["wrap"], path, "wrap");
@@ -264,7 +274,7 @@ class Reader {
       if (!c.is_object()) Fail(path, "\"canvas\" is not an object");
       Allow(c, path, {"sortingOrder", "overrideSorting"});
       if (c.contains("overrideSorting")) desc.canvasOverride = Flag(c["overrideSorting"], path, "overrideSorting");
-      desc.canvasOrder = c.contains("sortingOrder") ? static_cast<int>(Number(c["sortingOrder"], path, "sortingOrder")) : 0;
+      desc.canvasOrder = c.contains("sortingOrder") ? Whole(c["sortingOrder"], path, "sortingOrder") : 0;
     }
     if (obj.contains("group")) {
       const Json& g = obj["group"];
@@ -296,7 +306,7 @@ class Reader {
       GridDesc grid;
       if (g.contains("cellSize")) grid.cellSize = Pair(g["cellSize"], path, "cellSize");
       if (g.contains("spacing")) grid.spacing = Pair(g["spacing"], path, "spacing");
-      if (g.contains("columns")) grid.columns = static_cast<int>(Number(g["columns"], path, "columns"));
+      if (g.contains("columns")) grid.columns = Whole(g["columns"], path, "columns");
       if (g.contains("fitContent")) grid.fitContent = Flag(g["fitContent"], path, "fitContent");
       desc.grid = grid;
     }

@@ -92,6 +92,11 @@ TEST_F(UITest, AFaultyLayoutIsRefusedNamingFileAndNode) {
       {R"({"roots": {}})", "unknown key \"roots\""},
       {R"({"root": )", "not valid JSON"},
       {R"({"styles": 8888.88e888888888, "root": {"name": "A"}})", "not valid JSON"},  // overflows a double
+      // Numbers too big for the float or int they become (found by fuzzing).
+      {R"({"root": {"name": "A", "text": {"fontSize": 1e300}}})", "node \"A\": \"fontSize\" is out of range"},
+      {R"({"root": {"name": "A", "canvas": {"sortingOrder": 3.4e34}}})", "\"sortingOrder\" is out of range"},
+      {R"({"root": {"name": "A", "position": [0, -1e39]}})", "\"position\" is out of range"},
+      {R"({"root": {"name": "A", "text": {"fontSize": 20.5}}})", "\"fontSize\" is not a whole number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
