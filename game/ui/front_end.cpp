@@ -44,6 +44,8 @@
 #include "game/ui/new_card_popup.h"
 #include "game/ui/notice_popup.h"
 #include "game/ui/pause_menu.h"
+#include "game/ui/reward_calendar_popup.h"
+#include "game/ui/shop_menu.h"
 #include "game/ui/facebook_popup.h"
 #include "game/ui/first_start_questions.h"
 #include "game/ui/info_popups.h"
@@ -94,10 +96,10 @@ void BindTopBar(const Layout& top, MenuController& c) {
   c.topTotalChestsContainer = top.Find("Chests");
   c.topTotalChestsText = top.Get<Text>("Chests/Value")->GetNode()->AddComponent<CountText>();
   c.topBuyChestsButton = top.Get<Button>("Chests/Buy");
-  // The shop sections the shortcuts open: gems at the top, then coins, then chests.
-  c.topBuyGemsButton->onClick.Subscribe([] { MatchShell::Get().OpenShop(1); });
-  c.topBuyCoinsButton->onClick.Subscribe([] { MatchShell::Get().OpenShop(2); });
-  c.topBuyChestsButton->onClick.Subscribe([] { MatchShell::Get().OpenShop(0); });
+  // The shortcuts open the shop: gems at its top, coins and chests scrolled to their section.
+  c.topBuyGemsButton->onClick.Subscribe([] { ShopMenu::ScrollToCurrency(CurrencyType::Gems); });
+  c.topBuyCoinsButton->onClick.Subscribe([] { ShopMenu::ScrollToSection(ShopMenu::Section::Coins); });
+  c.topBuyChestsButton->onClick.Subscribe([] { ShopMenu::ScrollToSection(ShopMenu::Section::Chests); });
 }
 
 void BindFlyingCurrency(const Layout& layout) {
@@ -150,6 +152,15 @@ void AddMetaMenus(Node* container) {
   full.showTopCurrencies = true;
   AddMenu<ChestPopup>(container, "chest_popup", full);
   AddMenu<NewCardPopup>(container, "new_card_popup", MenuSettings{});
+  MenuSettings shop;
+  shop.useBg = shop.showTopCurrencies = shop.showTopExitButton = shop.showTopBackground = true;
+  AddMenu<ShopMenu>(container, "shop", shop);
+  MenuSettings popup;
+  popup.useDimmer = popup.showTopCurrencies = true;
+  AddMenu<OutOfCurrencyPopup>(container, "out_of_currency_popup", popup);
+  AddMenu<RewardCalendarPopup>(container, "reward_calendar", popup);
+  GarageMenu::showRewardCalendar = [] { MenuController::ShowMenu<RewardCalendarPopup>(); };
+  GarageMenu::rewardCalendarShowing = [] { return MenuController::IsShown(MenuController::GetMenu<RewardCalendarPopup>()); };
 }
 
 void BuildMenu(Scene& scene) {
@@ -301,8 +312,11 @@ bool FrontEnd::IsMainMenuOrGarageVisible() {
   return (main && main->GetNode()->ActiveInHierarchy()) || (garage && garage->GetNode()->ActiveInHierarchy());
 }
 
-void FrontEnd::OpenOutOfCurrencyPopup(CurrencyType currency) {
-  NoticePopup::Show("OutOfCurrencyTitle", currency == CurrencyType::Coins ? "NotEnoughCoins" : "NotEnoughGems");
+void FrontEnd::OpenOutOfCurrencyPopup(CurrencyType currency) { OutOfCurrencyPopup::Show(currency); }
+
+void FrontEnd::OpenShop(int section) {
+  if (!MenuController::instance) return;
+  ShopMenu::ScrollToSection(static_cast<ShopMenu::Section>(section));
 }
 
 bool FrontEnd::IsRewardedVideoAvailable(std::string_view placement) {

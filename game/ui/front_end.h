@@ -24,6 +24,7 @@ class FrontEnd : public MatchShell, public FrontEndService {
   void PlayEffectAt(std::string_view sound, Vec3 position) override;
   void AnimateGameCoins(int coins, Vec3 worldPosition) override;
   void AddStarsFromGameMode(GameMode mode, int stars) override;
+  void OpenShop(int section) override;
   bool ShowResults(int highscore, int oldXp, int score, int coins, bool bossDefeated) override;
   bool ShowArenaResults(GameMode mode, int outcome, int ratingBefore, int ratingChange, int streak,
                         bool showStreak) override;

@@ -28,7 +28,7 @@ void SetAlpha(Graphic* g, float a) { g->color = {1, 1, 1, a}; }
 }  // namespace
 
 void NewCardPopup::Bind(const Layout& layout) {
-  cardImage = layout.Get<Image>("Card");
+  cardImage = layout.Get<Image>("New Card Image");
   headerText = layout.Get<Text>("Header");
   footerText = layout.Get<Text>("Footer");
   shine = layout.Find("Shine");

@@ -155,8 +155,19 @@ class AppHarness {
   /// player would with the tank it shows.
   bool PlayFromGarage() {
     if (!StepUntil([&] { return IsActive("Garage Menu") && IsActive("Garage Play Button"); }, 60 * 2)) return false;
+    DismissRewardCalendar();
     Step();
     return ClickButton("Garage Play Button");
+  }
+  /// The garage shows the reward calendar when the day's bonus is due: a player gets it out of
+  /// the way with the back key (which collects the day's gems).
+  void DismissRewardCalendar() {
+    Step(10);
+    if (!IsActive("Reward Calendar Popup")) return;
+    Input::InjectKey(Key::Escape, true);
+    Step();
+    Input::InjectKey(Key::Escape, false);
+    Step();
   }
 
   bool OverlayShown() const { return IsActive("Overlay"); }

@@ -111,6 +111,7 @@ TEST(FirstMinutes, FirstMatchFirstChestNewTankFirstUpgradeAMatchWithItAndARestar
     ASSERT_TRUE(h.ClickButton("Play Button"));
     h.Step(2);
     ASSERT_TRUE(h.IsActive("Garage Menu"));
+    h.DismissRewardCalendar();
     GarageMenu& garage = *MenuController::GetMenu<GarageMenu>();
     EXPECT_EQ(garage.tankIndex, 0);
     ASSERT_EQ(PlayerDataManager::GetTankUpgradeLevel(cobra), 0);

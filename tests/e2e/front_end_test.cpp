@@ -126,18 +126,18 @@ TEST(FrontEnd, TabAndEnterReachTheClassicMenuAndBackKeyRulesHold) {
   // A locked level with no coins: the out-of-currency notice over the classic menu.
   ASSERT_TRUE(h.ClickButton("Level3"));
   h.Step(2);
-  ASSERT_TRUE(h.IsActive("Notice Popup"));
+  ASSERT_TRUE(h.IsActive("Out Of Currency Popup"));
   EXPECT_EQ(MenuController::VisibleMenus().size(), 2u);
   // An override takes the back key alone; nothing closes.
   int overridden = 0;
   MenuController::backButtonOverrideAction = [&] { ++overridden; };
   Key(h, Key::Escape);
   EXPECT_EQ(overridden, 1);
-  EXPECT_TRUE(h.IsActive("Notice Popup"));
+  EXPECT_TRUE(h.IsActive("Out Of Currency Popup"));
   MenuController::backButtonOverrideAction = nullptr;
   // Without it the newest closes, then the classic menu, and the main menu is back at once.
   Key(h, Key::Escape);
-  EXPECT_FALSE(h.IsActive("Notice Popup"));
+  EXPECT_FALSE(h.IsActive("Out Of Currency Popup"));
   EXPECT_TRUE(h.IsActive("Classic Mode Menu"));
   Input::InjectKey(Key::Escape, true);
   h.Step();
@@ -164,11 +164,10 @@ TEST(FrontEnd, ClassicLevelsUnlockForCoinsAndRefuseWhenShort) {
     ASSERT_TRUE(h.IsActive("Classic Mode Menu"));
     ASSERT_TRUE(h.ClickButton("Level3"));
     h.Step(2);
-    EXPECT_TRUE(h.IsActive("Notice Popup"));
+    EXPECT_TRUE(h.IsActive("Out Of Currency Popup"));
     EXPECT_TRUE(PlayerDataManager::LevelLocked(level));
     EXPECT_EQ(PlayerDataManager::GetCoins(), price - 1);
-    ASSERT_TRUE(h.ClickButton("Ok Button"));
-    h.Step(2);
+    Key(h, Key::Escape);
     // With the coins: the price is paid, the level opens and its unlock button goes.
     PlayerDataManager::AddCoins(1 + 50);
     ASSERT_TRUE(h.ClickButton("Level3"));

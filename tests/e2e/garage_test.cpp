@@ -51,6 +51,14 @@ void Click(AppHarness& h, const std::string& button, int frames = 2) {
   h.Step(frames);
 }
 
+// The back key: closes the newest popup (the out-of-currency one, without going to the shop).
+void Back(AppHarness& h) {
+  Input::InjectKey(Key::Escape, true);
+  h.Step();
+  Input::InjectKey(Key::Escape, false);
+  h.Step();
+}
+
 // Shows menu position `index` with the arrows, as a player steps through the tanks.
 void GoToTank(AppHarness& h, int index) {
   while (Garage().tankIndex < index) Click(h, "Next Button");
@@ -66,6 +74,7 @@ TEST(Garage, EveryPathEndsHereTheTanksTestFireAndUpgradesAndUnlocksArePaidFor) {
     ASSERT_TRUE(h.IsActive("Main Menu"));
     Click(h, "Play Button");
     ASSERT_TRUE(h.IsActive("Garage Menu"));
+    h.DismissRewardCalendar();
     EXPECT_FALSE(h.IsActive("Main Menu"));
     GarageStage* stage = Garage().stage;
     ASSERT_NE(stage, nullptr);
@@ -91,9 +100,9 @@ TEST(Garage, EveryPathEndsHereTheTanksTestFireAndUpgradesAndUnlocksArePaidFor) {
     EXPECT_TRUE(h.Find("Paint2")->Find("Lock")->ActiveSelf());
     EXPECT_EQ(PlayerDataManager::GetSelectedSkin(cobra), 0);
     Click(h, "Paint2");
-    EXPECT_TRUE(h.IsActive("Notice Popup"));
+    EXPECT_TRUE(h.IsActive("Out Of Currency Popup"));
     EXPECT_TRUE(PlayerDataManager::SkinLocked(cobra, 1));
-    Click(h, "Ok Button");
+    Back(h);
     Click(h, "Paint1");
     EXPECT_TRUE(h.Find("Paint1")->Find("Ok")->ActiveSelf());
 
@@ -104,10 +113,10 @@ TEST(Garage, EveryPathEndsHereTheTanksTestFireAndUpgradesAndUnlocksArePaidFor) {
     TestLever::GiveCurrency(CurrencyType::Coins, price - 1 - PlayerDataManager::GetCoins());
     h.Step();
     Click(h, "Upgrade Button");
-    EXPECT_TRUE(h.IsActive("Notice Popup"));
+    EXPECT_TRUE(h.IsActive("Out Of Currency Popup"));
     EXPECT_EQ(PlayerDataManager::GetTankUpgradeLevel(cobra), 0);
     EXPECT_EQ(PlayerDataManager::GetCoins(), price - 1);
-    Click(h, "Ok Button");
+    Back(h);
     // With the coins: the level rises, the price is paid, the armour bar grows.
     TestLever::GiveCurrency(CurrencyType::Coins, 1);
     const float armourBefore = Garage().StatTargets()[0];
@@ -176,6 +185,7 @@ TEST(Garage, EveryTankTestFiresItsOwnWeaponOnceItRestsInFront) {
     ASSERT_TRUE(Settled(h));
     Click(h, "Play Button");
     ASSERT_TRUE(h.IsActive("Garage Menu"));
+    h.DismissRewardCalendar();
     for (int i = 0; i < static_cast<int>(vars.tankOrder.size()); ++i) {
       const Tank& tank = *vars.GetTank(i);
       SCOPED_TRACE(tank.id);
@@ -232,6 +242,7 @@ TEST(Garage, BoosterLevelUpsRefusedWhenShortChargeNothing) {
     };
     Click(h, "Play Button");
     ASSERT_TRUE(h.IsActive("Garage Menu"));
+    h.DismissRewardCalendar();
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       TestLever::GiveBoosterCards(booster, c.cards - PlayerDataManager::GetBoosterCardCount(booster));
@@ -250,8 +261,8 @@ TEST(Garage, BoosterLevelUpsRefusedWhenShortChargeNothing) {
       EXPECT_EQ(PlayerDataManager::GetBoosterLevel(booster), c.levels ? 1 : 0);
       EXPECT_EQ(PlayerDataManager::GetCoins(), c.levels ? 0 : c.coins);
       EXPECT_EQ(PlayerDataManager::GetBoosterCardCount(booster), c.cards);
-      EXPECT_EQ(h.IsActive("Notice Popup"), !c.levels && c.cards >= cards);
-      if (h.IsActive("Notice Popup")) Click(h, "Ok Button");
+      EXPECT_EQ(h.IsActive("Out Of Currency Popup"), !c.levels && c.cards >= cards);
+      if (h.IsActive("Out Of Currency Popup")) Back(h);
       Click(h, "Booster Back Button");
     }
   }
