@@ -8,7 +8,7 @@ set -euo pipefail
 game=(
   build-essential cmake ninja-build pkg-config
   libbox2d-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core famfamfam-flag-png
   nlohmann-json3-dev libcpp-httplib-dev libboost-dev libssl-dev
   libsqlite3-dev libsqlitecpp-dev libpqxx-dev
   libspdlog-dev libfmt-dev libcli11-dev libstb-dev libbackward-cpp-dev libutfcpp-dev

@@ -22,6 +22,15 @@ std::map<std::string, std::unique_ptr<Sprite>, std::less<>>& Registry() {
 }
 uint32_t gNextId = 1;
 
+struct Generator {
+  std::string prefix;
+  std::function<std::optional<std::string>(std::string_view)> svgFor;
+};
+std::vector<Generator>& Generators() {
+  static std::vector<Generator> g;
+  return g;
+}
+
 // A number attribute of the <svg> tag ("64", "64px"); 0 when absent.
 float SvgAttribute(const std::string& tag, const char* name) {
   std::string key = std::string(" ") + name + "=\"";
@@ -133,6 +142,10 @@ Sprite* Sprite::Load(std::string_view name) {
   if (!path.has_extension()) path += ".svg";
   std::ifstream in(path, std::ios::binary);
   if (!in) {
+    for (const Generator& g : Generators())
+      if (name.starts_with(g.prefix))
+        if (auto svg = g.svgFor(name.substr(g.prefix.size())))
+          if (Sprite* s = FromSvg(std::string(name), std::move(*svg))) return s;
     Log::Warn("sprite {} not found at {}", name, path.string());
     missing.emplace(name);
     return nullptr;
@@ -142,6 +155,15 @@ Sprite* Sprite::Load(std::string_view name) {
   Sprite* s = FromSvg(std::string(name), ss.str());
   if (!s) missing.emplace(name);
   return s;
+}
+
+void Sprite::AddGenerator(std::string prefix, std::function<std::optional<std::string>(std::string_view)> svgFor) {
+  for (Generator& g : Generators())
+    if (g.prefix == prefix) {
+      g.svgFor = std::move(svgFor);
+      return;
+    }
+  Generators().push_back({std::move(prefix), std::move(svgFor)});
 }
 
 Sprite* Sprite::White() {

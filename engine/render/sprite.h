@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +25,9 @@ class Sprite {
   static Sprite* FromImageBytes(std::string name, const std::string& bytes, float pixelsPerUnit = 100);
   /// A plain white square, for colour-only panels and particles.
   static Sprite* White();
+  /// Draws the sprites whose names start with `prefix` when no file under assets/art holds
+  /// them: `svgFor` gets the rest of the name and returns SVG text (none: the sprite is missing).
+  static void AddGenerator(std::string prefix, std::function<std::optional<std::string>(std::string_view)> svgFor);
 
   const std::string& Name() const { return name_; }
   /// The authored size in pixels (the SVG's width and height).

@@ -144,6 +144,8 @@ class Variables {
   FlagData flagData;
   TankAchievement achievementTable;
   TankLeaderboard leaderboardTable;
+  /// Asset names the configuration gives that nothing under the assets holds (logged at load).
+  std::vector<std::string> unresolvedAssets;
 
   // ---- Loading ----
   /// Reads variables.json, flags.json and gameservices.json from a config folder and checks

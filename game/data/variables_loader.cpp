@@ -679,15 +679,17 @@ bool Resolves(const std::filesystem::path& assetsRoot, const std::string& name) 
            std::filesystem::exists(p.string() + ".json", ec);
   };
   if (exists(assetsRoot / name) || exists(assetsRoot / "combat" / name)) return true;
+  // Flags are drawn from the system's flag set, or as a lettered badge (FlagArt).
+  if (name.starts_with("art/flags/")) return true;
   constexpr std::string_view enemies = "vehicles/enemies/";
   return name.starts_with(enemies) && exists(assetsRoot / "enemies" / name.substr(enemies.size()));
 }
 
-void ReportUnresolved(const std::filesystem::path& assetsRoot, const std::vector<std::string>& names) {
+std::vector<std::string> ReportUnresolved(const std::filesystem::path& assetsRoot, const std::vector<std::string>& names) {
   std::set<std::string> missing;
   for (const std::string& name : names)
     if (!missing.count(name) && !Resolves(assetsRoot, name)) missing.insert(name);
-  if (missing.empty()) return;
+  if (missing.empty()) return {};
   std::string list;
   int shown = 0;
   for (const std::string& name : missing) {
@@ -698,6 +700,7 @@ void ReportUnresolved(const std::filesystem::path& assetsRoot, const std::vector
     list += (list.empty() ? "" : ", ") + name;
   }
   Log::Warn("configuration: {} asset names do not resolve under {} yet: {}", missing.size(), assetsRoot.string(), list);
+  return {missing.begin(), missing.end()};
 }
 
 // Runs one file's reading; anything the JSON library throws past the checks above still
@@ -741,7 +744,7 @@ Variables Variables::Load(const std::filesystem::path& configDir) {
     ReadIdTable<LeaderboardID>(sn.Key("leaderboards"), v.leaderboardTable.leaderboardIds, false);
   });
 
-  ReportUnresolved(configDir.parent_path(), assetNames);
+  v.unresolvedAssets = ReportUnresolved(configDir.parent_path(), assetNames);
   return v;
 }
 

@@ -37,6 +37,7 @@
 #include "game/ui/arena_hud.h"
 #include "game/ui/classic_mode_menu.h"
 #include "game/ui/count_text.h"
+#include "game/ui/flag_art.h"
 #include "game/ui/game_menu.h"
 #include "game/ui/garage_menu.h"
 #include "game/ui/main_menu.h"
@@ -227,7 +228,10 @@ void BuildMenu(Scene& scene) {
 }
 }  // namespace
 
-void FrontEnd::RegisterMenuScene(World& world) { world.RegisterScene("Menu", BuildMenu); }
+void FrontEnd::RegisterMenuScene(World& world) {
+  FlagArt::Install();
+  world.RegisterScene("Menu", BuildMenu);
+}
 
 void FrontEnd::ShowMainMenu(bool visible) {
   if (!MenuController::instance) return;
