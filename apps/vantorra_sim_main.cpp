@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
@@ -106,6 +107,7 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
   }
   // The arena's figures, kept frame by frame like the rest.
   int arenaOutcome = -1, ratingChange = 0, boostersUsed = 0, stuck = 0, shots = 0;
+  std::array<int, 7> boostersByType{};
   float damageDealt = 0, damageTaken = 0, arenaSeconds = 0;
   std::vector<float> stuckFor;
   std::vector<int> plansSeen;
@@ -127,6 +129,7 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
       damageDealt = st.arenaDamageDealt;
       damageTaken = st.arenaDamageTaken;
       boostersUsed = st.arenaBoostersUsed;
+      if (g->Arena()) boostersByType = g->Arena()->BoostersUsedByType();
       if (AI::AIController* ai = g->Arena() ? g->Arena()->Controller() : nullptr; ai && arenaOutcome < 0) {
         stuckFor.resize(ai->aiBehaviours.size(), 0);
         plansSeen.resize(ai->aiBehaviours.size(), -1);
@@ -184,6 +187,10 @@ MatchRun RunMatch(vt::GameMode mode, int level, int tankDisplayIndex, int tankLe
     run.report["rating"] = arenaOptions.rating;
     run.report["opponentRating"] = BackendManager::arenaMatchData.arenaPayload.rating;
     run.report["boostersUsed"] = boostersUsed;
+    nlohmann::json byType = nlohmann::json::object();
+    for (size_t t = 1; t < boostersByType.size(); ++t)
+      if (boostersByType[t] > 0) byType[std::string(vt::EnumName(static_cast<vt::BoosterGameplayType>(t)))] = boostersByType[t];
+    run.report["boostersUsedByType"] = byType;
     run.report["stuck"] = stuck;
     run.report["shots"] = shots;
     run.report["deaths"] = arenaOutcome == 0 ? 1 : 0;

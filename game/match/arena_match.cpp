@@ -59,6 +59,10 @@ void ArenaMatch::Delay(float seconds, std::function<void()> action) { match->Del
 
 void ArenaMatch::DoBooster(Vehicle& vehicle) {
   ++match->State().arenaBoostersUsed;
+  if (const Booster* b = vehicle.FittedBooster()) {
+    const auto type = static_cast<size_t>(b->type);
+    if (type < boostersByType_.size()) ++boostersByType_[type];
+  }
   TankGame::DoBooster(&vehicle);
 }
 
@@ -234,7 +238,7 @@ void ArenaMatch::UpdateArena() {
     if (last > h) (t->team == Team::Left ? (t->id == 0 ? s.arenaDamageTaken : unusedAllyLoss_) : s.arenaDamageDealt) += last - h;
     last = h;
   }
-  ai_->Update(Time::deltaTime);
+  if (aiRuns) ai_->Update(Time::deltaTime);
 }
 
 Routine ArenaMatch::Clock() {

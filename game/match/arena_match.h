@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ class ArenaMatch : public Component, public AI::AIWorld {
   static constexpr float kTimeLimit = 60;
   /// The AI drives the player's tank too (AI-against-AI runs).
   static inline bool aiDrivesPlayer = false;
+  /// The AI thinks this frame (the benchmark weighs the AI's share of a frame by turning it
+  /// off on every other frame of the same match).
+  bool aiRuns = true;
 
   /// Set-up from the challenge data and the intro; play is on when it returns.
   Routine Begin();
@@ -53,6 +57,8 @@ class ArenaMatch : public Component, public AI::AIWorld {
   void Surrender();
   AI::AIController* Controller() const { return ai_.get(); }
   const std::vector<Row>& Rows() const { return rows_; }
+  /// Boosters the tanks of this match used, by BoosterGameplayType.
+  const std::array<int, 7>& BoostersUsedByType() const { return boostersByType_; }
   /// The name the local player fights under: the "challengeName" setting, else the
   /// game-services user name.
   static std::string PlayerName();
@@ -84,6 +90,7 @@ class ArenaMatch : public Component, public AI::AIWorld {
   void SetUpRows(const std::vector<Challenge>& challenges, const std::vector<Ref<Vehicle>>& tanks);
   std::unique_ptr<AI::AIController> ai_;
   std::vector<Row> rows_;
+  std::array<int, 7> boostersByType_{};
   bool deathLock_ = false;
   std::vector<float> lastHealth_ = std::vector<float>(8, 0.f);
   float unusedAllyLoss_ = 0;

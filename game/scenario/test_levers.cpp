@@ -55,9 +55,12 @@ int KillEnemies(TankGame& match) {
 
 void SetArenaClock(TankGame& match, float seconds) { match.State().arenaTime = seconds; }
 
-int WreckArenaTanks(TankGame& match) {
-  std::vector<Vehicle*> tanks{match.playerTankContainer.Get()};
-  for (auto& v : match.State().arenaAllies) tanks.push_back(v.Get());
+int WreckArenaTanks(TankGame& match, bool playerSide) {
+  std::vector<Vehicle*> tanks;
+  if (playerSide) {
+    tanks.push_back(match.playerTankContainer.Get());
+    for (auto& v : match.State().arenaAllies) tanks.push_back(v.Get());
+  }
   for (auto& v : match.State().arenaEnemies) tanks.push_back(v.Get());
   int n = 0;
   for (Vehicle* v : tanks) n += Wreck(match, v) ? 1 : 0;

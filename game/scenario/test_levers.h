@@ -52,9 +52,9 @@ void AgreePrivacyNotice();
 /// The arena clock stands at `seconds` of its current half (a match that must reach sudden
 /// death or its end without a minute of play).
 void SetArenaClock(TankGame& match, float seconds);
-/// Destroys the player's tank and every arena tank of both sides in this one frame through
-/// the bullet system's damage; returns how many were hit.
-int WreckArenaTanks(TankGame& match);
+/// Destroys every opposing arena tank and, with `playerSide`, the player's tank and its allies,
+/// all in this one frame through the bullet system's damage; returns how many were hit.
+int WreckArenaTanks(TankGame& match, bool playerSide = true);
 
 }  // namespace TestLever
 

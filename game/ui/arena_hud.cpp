@@ -152,15 +152,10 @@ Routine ArenaHud::Intro(TankGame* game) {
   FillCards(*game);
   SetShown(otherThanBossContainer, false);
   arenaContainer->alpha = 0;
-  // The opponents first, with the camera on them; then the player's side.
+  // The opponents' names first, then the player's side.
   const auto& rows = game->Arena() ? game->Arena()->Rows() : std::vector<ArenaMatch::Row>{};
   std::vector<std::string> allies, opponents;
-  Node* firstEnemy = nullptr;
-  for (const auto& r : rows) {
-    (r.team == Team::Left ? allies : opponents).push_back(r.name);
-    if (r.team == Team::Right && !firstEnemy && r.vehicle) firstEnemy = r.vehicle->GetNode();
-  }
-  if (firstEnemy) game->FollowWithCamera(firstEnemy);
+  for (const auto& r : rows) (r.team == Team::Left ? allies : opponents).push_back(r.name);
   co_await Wait::NextFrame();
   co_await FlyNames(opponents, arenaOpponentNames);
   if (game->playerTankContainer) game->FollowWithCamera(game->playerTankContainer->GetNode());

@@ -304,6 +304,10 @@ bool FrontEnd::ShowArenaResults(GameMode mode, int outcome, int ratingBefore, in
     }
   GameEndMenu& results = *GameEndMenu::instance;
   results.Init(ratingBefore, ratingChange, stats, streak, Variables::instance().GetWinStreakBonus(streak), showStreak);
+  // A line's picture that has no art yet is left out rather than drawn as a blank square.
+  for (auto& info : mode == GameMode::Arena2v2 ? results.gameOver2v2PlayerInfos : results.gameOverPlayerInfos)
+    for (Image* picture : {info.flagImage.Get(), info.rankImage.Get()})
+      if (picture && !picture->sprite) picture->GetNode()->SetActive(false);
   auto& captions = mode == GameMode::Arena2v2 ? results.arena2v2GameOverTexts : results.arenaGameOverTexts;
   for (size_t i = 0; i < captions.size(); ++i)
     if (captions[i]) captions[i]->GetNode()->Parent()->SetActive(static_cast<int>(i) == outcome);

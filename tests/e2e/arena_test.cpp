@@ -236,3 +236,45 @@ TEST(ArenaE2E, SuddenDeathAfterTheMinuteThenADrawWhenItRunsOut) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+// The arena drawn for a person to look at: build/screenshots/arena_*.png. Every frame of two
+// matches is drawn, which takes most of a minute: it runs when VT_ARENA_SCREENSHOTS is set.
+TEST(ArenaScreenshots, IntroFightSuddenDeathTwoVsTwoAndResults) {
+  if (!std::getenv("VT_ARENA_SCREENSHOTS")) GTEST_SKIP() << "set VT_ARENA_SCREENSHOTS=1 to draw the arena";
+  for (const char* button : {"Arena Button", "Arena2v2 Button"}) {
+    const bool twoVsTwo = std::string(button) == "Arena2v2 Button";
+    test::AppHarness h(std::make_shared<SessionPlayerData>(true), "embedded", RenderBackend::Offscreen);
+    ASSERT_TRUE(Settled(h));
+    ASSERT_TRUE(h.ClickButton(button));
+    ASSERT_TRUE(h.PlayFromGarage());
+    ASSERT_TRUE(StepNet(h, [&] { return TankGame::instance && TankGame::instance->Arena() && h.IsActive("Opponent Name 1"); }, 60 * 40));
+    if (!twoVsTwo) {
+      EXPECT_TRUE(h.SaveScreenshot("arena_1v1_intro.png"));
+    }
+    ASSERT_TRUE(StepNet(h, IntroDone, 60 * 20));
+    test::ScriptedThumbs thumbs(h);
+    for (int i = 0; i < 150 && State().arenaOutcome < 0; ++i) {
+      thumbs.Frame(true);
+      h.Step();
+    }
+    thumbs.Lift();
+    EXPECT_TRUE(h.SaveScreenshot(twoVsTwo ? "arena_2v2_fight.png" : "arena_1v1_fight.png"));
+    if (!twoVsTwo && State().arenaOutcome < 0) {
+      TestLever::SetArenaClock(*TankGame::instance, 59.95f);
+      ASSERT_TRUE(StepNet(h, [&] { return h.IsActive("Sudden Death"); }, 60));
+      h.Step(20);
+      EXPECT_TRUE(h.SaveScreenshot("arena_sudden_death.png"));
+      ASSERT_TRUE(StepNet(h, [&] { return !h.IsActive("Sudden Death"); }, 60 * 3));
+    }
+    if (State().arenaOutcome < 0) TestLever::WreckArenaTanks(*TankGame::instance, /*playerSide=*/false);
+    ASSERT_TRUE(StepNet(h, [&] { return GameEndMenu::instance->GetNode()->ActiveInHierarchy(); }, 60 * 5));
+    h.Step(60 * 3);  // the rating has scrolled
+    EXPECT_TRUE(h.SaveScreenshot(twoVsTwo ? "arena_2v2_results.png" : "arena_1v1_results.png"));
+  }
+}
+
+}  // namespace
+}  // namespace vt
