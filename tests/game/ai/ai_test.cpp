@@ -115,9 +115,9 @@ TEST_F(AITest, ShippedSettingsLoadAndBadFilesAreRefused) {
     std::string from, to;
   } cases[] = {
       {"misspelt field", "\"curveVarianceMax\"", "\"curveVarianceMx\""},
-      {"range upside down", "\"shootReactionDelay\": [0.15, 1.4]", "\"shootReactionDelay\": [1.4, 0.15]"},
+      {"range upside down", "\"shootReactionDelay\": [0.05, 2.2]", "\"shootReactionDelay\": [2.2, 0.05]"},
       {"unknown behaviour", "\"startAsProfile\": \"Defensive\"", "\"startAsProfile\": \"Sneaky\""},
-      {"curve outside 0…1", "[[0, 0], [0.5, 0.6], [1, 1]]", "[[0, 0], [0.5, 1.6], [1, 1]]"},
+      {"curve outside 0…1", "\"shootReactionCurve\": [[0, 0], [1, 1]]", "\"shootReactionCurve\": [[0, 0], [1, 1.6]]"},
       {"zero stationary window", "\"stationaryCheckTime\": 1.5", "\"stationaryCheckTime\": 0"},
   };
   for (const auto& c : cases) {
