@@ -201,9 +201,8 @@ void BoosterPopup::BuyBoosterCoins() {
 }
 
 void BoosterPopup::BuyBoosterVideoAd() {
-  // The desktop has no rewarded videos: the button only shows where one is available, and
-  // nothing is granted without one.
-  if (!Services::FrontEnd().IsRewardedVideoAvailable("boosterUpgrade")) return;
+  // The desktop has no rewarded videos: the button shows only where one is offered, and no
+  // level is granted without a watched one.
 }
 
 }  // namespace vt
