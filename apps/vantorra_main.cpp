@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
   options.dataDir = dataDir;
   options.language = lang;
   options.backendUrl = backend;  // empty: the configured backend, else an embedded one
+  options.timeServer = "";        // the player's own time server, else the configured pool
   const vt::RememberedWindow placement = vt::RememberedWindow::Stored({});
   options.width = placement.width;
   options.height = placement.height;

@@ -70,6 +70,8 @@ void BackendManager::Initialize() {
     cloudSave_ = std::make_unique<BackendCloudSave>();
     Services::SetCloudSave(cloudSave_.get());
   }
+  // No backend configured: the game is offline by choice, with nothing to probe or sign in to.
+  if (baseAddress.empty()) return;
   if (!pingDone_ && !IsRoutineRunning(ping_)) ping_ = StartRoutine(PingRoutine());
 
   auto& facebook = OnlineServices::Facebook();
@@ -114,12 +116,13 @@ Routine BackendManager::ConnectWithPlayGamesServicesRoutine() {
   Send<SessionResponse>(request, [this](const SessionResponse& r) {
     if (r.error != BackendError::Ok) {
       Log::Warn("Google Play Games authentication failed!");
-      OnlineServices::FrontEnd().OpenConnectionErrorPopup();
+      ReportConnectionError();
       return;
     }
     Log::Info("Google Play Games authentication succeeded!");
     KeepToken(r.sessionToken);
     HandleIsNewUser(r.newUser);
+    PlayerDataManager::FetchCountryCode();
   });
 }
 
@@ -215,6 +218,7 @@ void BackendManager::SendRequest(std::shared_ptr<BackendRequest> request, std::s
 void BackendManager::OnAnswer(const std::shared_ptr<BackendRequest>& request,
                               const std::shared_ptr<BackendResponse>& response, const Callback& callback,
                               const HttpResponse& http) {
+  if (!http.TransportOk()) OnBackendUnreachable(http);
   JsonDoc doc;
   auto parsed = nlohmann::ordered_json::parse(http.body, nullptr, false);
   if (parsed.is_object()) {
@@ -248,6 +252,42 @@ void BackendManager::StopPing() {
   if (IsRoutineRunning(ping_)) StopRoutine(ping_);
 }
 
+void BackendManager::ReportConnectionError() {
+  if (connectionErrorShown_) return;
+  connectionErrorShown_ = true;
+  OnlineServices::FrontEnd().OpenConnectionErrorPopup();
+}
+
+// An exchange got no answer: the player hears of it once, and the probe watches for the
+// backend's return.
+void BackendManager::OnBackendUnreachable(const HttpResponse& http) {
+  Log::Warn("backend unreachable: {} {}", HttpErrorName(http.error), http.errorMessage);
+  hasConnected_ = false;
+  ReportConnectionError();
+  if (baseAddress.empty()) return;  // offline by choice: there is nothing to wait for
+  lostConnection_ = true;
+  pingDone_ = false;
+  if (!IsRoutineRunning(ping_)) ping_ = StartRoutine(PingRoutine());
+}
+
+// The backend answers again after an exchange went unanswered: sign in, or
+// reconcile with the cloud copy so that the uploads a failure stopped resume.
+void BackendManager::OnBackendReachable() {
+  if (!lostConnection_) return;
+  connectionErrorShown_ = false;
+  Log::Info("backend reachable again");
+  lostConnection_ = false;
+  if (!IsAuthenticated()) {
+    if (DeviceSettings::GetInt("explicitSignOut") == 0 && TankPrefs::GetInt("privacyPolicyAgreed") != 0)
+      ConnectWithPlayGamesServices();
+    return;
+  }
+  GetCloudSave([this](bool fetched) {
+    if (fetched) OfferCloudCopy();
+    if (TankPrefs::IsSafeToSendCloud()) TankPrefs::SaveAndSendToCloud(false);
+  });
+}
+
 // Routine state lives in members, not in locals held across a wait: the frames then hold
 // nothing that needs destroying when a routine is stopped mid-wait.
 Routine BackendManager::PingRoutine() {
@@ -261,6 +301,7 @@ Routine BackendManager::PingRoutine() {
     co_await Wait::Until([this] { return pingAnswered_; });
     if (pingDone_) co_return;
     hasConnected_ = pingOk_;
+    if (pingOk_) OnBackendReachable();
     co_await Wait::SecondsRealtime(hasConnected_ ? 60.f : 2.f);
   }
 }
@@ -356,6 +397,9 @@ void BackendManager::TakeCloudSave(const FetchSaveGameResponse& r, const std::fu
 void BackendManager::HandleIsNewUser(bool isNewUser) {
   if (isNewUser) {
     TankPrefs::SetHasCloudBeenFetched(true);
+    // Nothing in the cloud to be behind: uploads may start (else a new player's progress
+    // would never be backed up until a purchase).
+    TankPrefs::SetCloudSyncComplete(true);
     TankPrefs::SetInt("whatsNewSeen", 1);
     TankPrefs::SaveAtEndOfFrame();
     return;

@@ -104,6 +104,10 @@ class BackendManager : public Component {
   void OnAnswer(const std::shared_ptr<BackendRequest>& request, const std::shared_ptr<BackendResponse>& response,
                 const Callback& callback, const HttpResponse& http);
   void KeepToken(const BackendSessionToken& token);
+  /// The connection error popup, once per outage.
+  void ReportConnectionError();
+  void OnBackendUnreachable(const HttpResponse& http);
+  void OnBackendReachable();
 
   static inline BackendManager* instance_ = nullptr;
   std::unique_ptr<HttpClient> http_;
@@ -113,6 +117,8 @@ class BackendManager : public Component {
   bool pingDone_ = false;  // the first Ok answer ends pinging for the run
   bool pingAnswered_ = false;
   bool pingOk_ = false;
+  bool lostConnection_ = false;  // an exchange went unanswered since the probe last got through
+  bool connectionErrorShown_ = false;
   RoutineHandle ping_;
   RoutineHandle signIn_;
   std::unique_ptr<CloudSaveService> cloudSave_;

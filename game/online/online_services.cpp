@@ -52,8 +52,11 @@ OnlineFrontEnd* g_frontEnd = nullptr;
 
 void OnlineFrontEnd::OpenConnectionErrorPopup() { Log::Info("popup: ConnectionErrorPopup"); }
 void OnlineFrontEnd::OpenNeedToBeOnlinePopup() { Log::Info("popup: NeedToBeOnlinePopup"); }
-void OnlineFrontEnd::OpenCloudBackupPopup(std::string cloudDate, std::function<void()>, std::function<void()>) {
-  Log::Info("popup: CloudBackupPopup {}", cloudDate);
+void OnlineFrontEnd::OpenCloudBackupPopup(std::string cloudDate, std::function<void()> keepLocal,
+                                          std::function<void()>) {
+  // Nobody to ask: the player's own copy stays, and the time the offer stopped runs again.
+  Log::Info("popup: CloudBackupPopup {} (no menus: the local copy is kept)", cloudDate);
+  if (keepLocal) keepLocal();
 }
 void OnlineFrontEnd::ReportPlatformConnected(std::string_view platform) {
   Log::Info("attribution: PlatformConnected {}", platform);

@@ -48,7 +48,8 @@ class OnlineFrontEnd {
   virtual ~OnlineFrontEnd() = default;
   virtual void OpenConnectionErrorPopup();
   virtual void OpenNeedToBeOnlinePopup();
-  /// The cloud backup popup with the cloud copy's date; the popup runs exactly one outcome.
+  /// The cloud backup popup with the cloud copy's date; the popup runs exactly one outcome
+  /// (the game's time stands still until it does). Without menus the local copy is kept.
   virtual void OpenCloudBackupPopup(std::string cloudDate, std::function<void()> keepLocal,
                                     std::function<void()> useCloud);
   /// Attribution event "PlatformConnected" with the platform's name.

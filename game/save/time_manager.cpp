@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/platform/device_settings.h"
 #include "game/save/save_settings.h"
 
 namespace vt {
@@ -24,6 +26,7 @@ struct TimeManager::Exchange {
   int timeoutMs = 5000;
   std::array<uint8_t, kPacketSize> buffer{};
   int64_t roundTripTicks = 0;
+  std::chrono::steady_clock::time_point receivedAt;
   bool ok = false;
   std::atomic<bool> done{false};
 
@@ -52,7 +55,8 @@ struct TimeManager::Exchange {
     if (sent) {
       // Receive into the same buffer.
       const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
-      const auto elapsed = std::chrono::steady_clock::now() - start;
+      receivedAt = std::chrono::steady_clock::now();
+      const auto elapsed = receivedAt - start;
       roundTripTicks = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100;
       ok = got == static_cast<ssize_t>(kPacketSize);
     }
@@ -85,10 +89,16 @@ void TimeManager::Awake() {
     return;
   }
   instance_ = this;
+  // A new run: nothing is trusted until this run's server answers.
+  syncedTime_ = {};
+  timeSyncedFromNtp_ = false;
+  GameClock::ClearTrustedTime();
   const SaveSettings& settings = SaveSettings::Get();
   host = settings.timeServerHost;
   port = settings.timeServerPort;
   timeoutMs = settings.timeServerTimeoutMs;
+  // The player's own server (a LAN or local one) goes before the configured public pool.
+  if (auto own = DeviceSettings::GetString(kTimeServerSetting); !own.empty()) UseServer(own);
   StartRoutine(RequestTime(std::make_shared<Exchange>()));
 }
 
@@ -109,6 +119,8 @@ Routine TimeManager::RequestTime(std::shared_ptr<Exchange> exchange) {
     if (exchange->ok) {
       syncedTime_ = TimeFromReply(exchange->buffer.data(), exchange->roundTripTicks);
       timeSyncedFromNtp_ = true;
+      GameClock::SetTrustedUtc(syncedTime_, exchange->receivedAt);
+      Log::Info("network time from {}: {} UTC", exchange->host, syncedTime_.ToGeneralString());
     } else {
       Log::Warn("network time: no answer from {}", exchange->host);
     }
@@ -116,9 +128,37 @@ Routine TimeManager::RequestTime(std::shared_ptr<Exchange> exchange) {
   requestFinished_ = true;
 }
 
+void TimeManager::UseServer(std::string_view server) {
+  host.clear();
+  port = 123;
+  if (server == "none") return;
+  // "host", "host:port", a bare IPv6 address, or "[v6]:port".
+  std::string_view name = server, portText;
+  if (server.starts_with('[')) {
+    const auto close = server.find(']');
+    if (close == std::string_view::npos) return;
+    name = server.substr(1, close - 1);
+    if (close + 1 < server.size() && server[close + 1] == ':') portText = server.substr(close + 2);
+  } else if (const auto colon = server.find(':'); colon != std::string_view::npos && colon == server.rfind(':')) {
+    name = server.substr(0, colon);
+    portText = server.substr(colon + 1);
+  }
+  if (!portText.empty()) {
+    int p = 0;
+    const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), p);
+    if (ec != std::errc{} || end != portText.data() + portText.size() || p <= 0 || p > 65535) {
+      Log::Warn("time server \"{}\": not a port; no network time this run", server);
+      return;
+    }
+    port = p;
+  }
+  host = std::string(name);
+}
+
 void TimeManager::ResetForTests() {
   syncedTime_ = {};
   timeSyncedFromNtp_ = false;
+  GameClock::ClearTrustedTime();
 }
 
 }  // namespace vt

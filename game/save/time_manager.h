@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "game/services/date_time.h"
@@ -27,10 +28,16 @@ class TimeManager : public Component {
   /// The time of a reply's transmit timestamp, half the round trip added.
   static DateTime TimeFromReply(const uint8_t* reply, int64_t roundTripTicks);
 
-  /// Where the request goes; the settings' host and port unless a test points it elsewhere.
+  /// The device setting naming the player's own time server ("host" or "host:port").
+  static constexpr const char* kTimeServerSetting = "timeServer";
+
+  /// Where the request goes: the player's own server (device setting "timeServer") when set,
+  /// else the configured one; empty: no request.
   std::string host;
   int port = 123;
   int timeoutMs = 5000;
+  /// Points the request at "host", "host:port", or nowhere ("none"); before the first frame.
+  void UseServer(std::string_view server);
   /// The one request of this run has ended, answered or not.
   bool RequestFinished() const { return requestFinished_; }
 

@@ -66,25 +66,40 @@ std::optional<DateTime> DateTime::ParseGeneral(std::string_view text) {
   return std::nullopt;
 }
 
-DateTime GameClock::UtcNow() {
+namespace {
+DateTime DeviceUtcNow() {
   using namespace std::chrono;
   const auto ns = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
   return {DateTime::kUnixEpochTicks + ns / 100};
 }
 
-DateTime GameClock::Now() {
-  if (source_) return source_();
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t secs = system_clock::to_time_t(now);
+// The device's local time minus UTC at this moment, as ticks (its zone and daylight saving).
+int64_t LocalOffsetTicks() {
+  const std::time_t secs = std::time(nullptr);
   std::tm local{};
   localtime_r(&secs, &local);
-  const auto sub = duration_cast<nanoseconds>(now.time_since_epoch()).count() % 1'000'000'000;
-  DateTime t = DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                   local.tm_min, local.tm_sec);
-  t.ticks += sub / 100;
-  return t;
+  return static_cast<int64_t>(timegm(&local) - secs) * DateTime::kTicksPerSecond;
 }
+}  // namespace
+
+DateTime GameClock::UtcNow() {
+  if (!trusted_) return DeviceUtcNow();
+  const auto elapsed = std::chrono::steady_clock::now() - trustedAt_;
+  return {trustedUtc_.ticks + std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100};
+}
+
+DateTime GameClock::Now() {
+  if (source_) return source_();
+  return {UtcNow().ticks + LocalOffsetTicks()};
+}
+
+void GameClock::SetTrustedUtc(DateTime utc, std::chrono::steady_clock::time_point at) {
+  trustedUtc_ = utc;
+  trustedAt_ = at;
+  trusted_ = true;
+}
+
+void GameClock::ClearTrustedTime() { trusted_ = false; }
 
 void GameClock::SetNowSource(std::function<DateTime()> source) { source_ = std::move(source); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,8 +41,9 @@ struct DateTime {
   auto operator<=>(const DateTime&) const = default;
 };
 
-/// The device clock. Day-based timers read local time through it, so tests can replace it
-/// and step across midnight.
+/// The game's clock. Day-based timers read local time through it, so tests can replace it
+/// and step across midnight. Once a time server has answered it runs from that answer (the
+/// device's own clock may be set to anything); until then it is the device clock.
 class GameClock {
  public:
   /// Local date and time.
@@ -49,11 +51,21 @@ class GameClock {
   /// Local date at midnight.
   static DateTime Today() { return Now().Date(); }
   static DateTime UtcNow();
-  /// Replaces the local clock (nullptr: back to the device clock).
+  /// Replaces the local clock (nullptr: back to the game's own).
   static void SetNowSource(std::function<DateTime()> source);
+
+  /// The time server's UTC time as of `at` on the steady clock; from then on the clock runs
+  /// from it, shifted to local time by the device's time zone.
+  static void SetTrustedUtc(DateTime utc, std::chrono::steady_clock::time_point at);
+  /// Back to the device clock.
+  static void ClearTrustedTime();
+  static bool HasTrustedTime() { return trusted_; }
 
  private:
   static inline std::function<DateTime()> source_;
+  static inline bool trusted_ = false;
+  static inline DateTime trustedUtc_{};
+  static inline std::chrono::steady_clock::time_point trustedAt_{};
 };
 
 }  // namespace vt

@@ -46,6 +46,8 @@
 #include "game/ui/settings_links.h"
 #include "engine/platform/device_settings.h"
 #include "game/enemies/walker.h"
+#include "game/save/time_manager.h"
+#include "game/ui/online_popups.h"
 #include "game/vehicles/tank_container.h"
 #include "game/vehicles/vehicle_template.h"
 
@@ -93,11 +95,6 @@ class BackendStartup : public StartupService {
   BackendArenaOpponents backendOpponents_;
   LocalArenaOpponents localOpponents_;
 };
-// What the backend client asks of the menus: the need-to-be-online notice over the menus.
-class MenuOnlineFrontEnd : public OnlineFrontEnd {
- public:
-  void OpenNeedToBeOnlinePopup() override { MenuController::ShowMenu<NeedToBeOnlineNotice>(); }
-};
 }  // namespace
 
 GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
@@ -124,8 +121,8 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   frontEnd_ = std::make_shared<FrontEnd>();
   MatchShell::Set(frontEnd_);
   Services::SetFrontEnd(frontEnd_.get());
-  onlineFrontEnd_ = std::make_unique<MenuOnlineFrontEnd>();
-  OnlineServices::SetFrontEnd(onlineFrontEnd_.get());
+  onlinePopups_ = std::make_unique<OnlinePopups>();
+  OnlineServices::SetFrontEnd(onlinePopups_.get());
 
   Walker::RegisterVehicleClass();
   MatchTemplates::SetFactory([](const std::string& name, Node* parent, Vec3 position) -> Node* {
@@ -190,6 +187,9 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   platform_ = std::make_unique<PlatformStartups>(*manager, managers);
   managers->SetActive(true);
   manager->menuControllerExists = [] { return MatchShell::Get().MenuControllerExists(); };
+  // One network time request for the app's life, beside the managers that outlive every scene.
+  auto* time = managers->AddComponent<TimeManager>();
+  if (!options_.timeServer.empty()) time->UseServer(options_.timeServer);
   // Sounds are synthesised once per process; the music player lives beside MainManager.
   if (!AudioMap::instance) AudioMap::LoadInstance();
   AudioManager::ApplyStoredSound();

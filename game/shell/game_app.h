@@ -13,7 +13,7 @@ class FrontEnd;
 class StartupService;
 class PlatformStartups;
 class InputSystem;
-class OnlineFrontEnd;
+class OnlinePopups;
 class Physics2D;
 class ShellPlayerData;
 class TweenSystem;
@@ -35,6 +35,10 @@ struct GameAppOptions {
   /// The backend: "none" (offline), "embedded" (in this process), an address, or empty for
   /// the game's default (the configured address, else the embedded backend).
   std::string backendUrl = "none";
+  /// The network time server: "none" (no request, the device clock), "host[:port]", or empty
+  /// for the game's default (the player's own server in the device settings, else the
+  /// configured public pool).
+  std::string timeServer = "none";
   /// Sound through the audio device (the desktop game); otherwise sound keeps time silently.
   bool audioDevice = false;
   /// A fresh install asks for the privacy agreement and about notifications (the desktop
@@ -72,7 +76,7 @@ class GameApp {
   GameAppOptions options_;
   std::shared_ptr<FrontEnd> frontEnd_;
   std::unique_ptr<PlatformStartups> platform_;
-  std::unique_ptr<OnlineFrontEnd> onlineFrontEnd_;
+  std::unique_ptr<OnlinePopups> onlinePopups_;
   std::unique_ptr<StartupService> backendStartup_;
   std::unique_ptr<Application> app_;
   std::unique_ptr<InputSystem> input_;

@@ -29,6 +29,7 @@
 #include "game/match/loading_passes.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
+#include "game/online/backend_manager.h"
 #include "game/results/game_end_menu.h"
 #include "engine/ui/image.h"
 #include "game/ui/animated_currency_controller.h"
@@ -36,6 +37,9 @@
 #include "game/ui/chest_popup.h"
 #include "game/ui/arena_hud.h"
 #include "game/ui/classic_mode_menu.h"
+#include "game/ui/cloud_backup_popup.h"
+#include "game/ui/cloud_save_popup.h"
+#include "game/ui/online_status.h"
 #include "game/ui/count_text.h"
 #include "game/ui/flag_art.h"
 #include "game/ui/game_menu.h"
@@ -111,6 +115,12 @@ void BindFlyingCurrency(const Layout& layout) {
   flying->goldenStarSprite = layout.Get<Image>("Pictures/Golden Star")->sprite;
   // Sixty coins in the air at once is a busy screen; more than that shows as fewer pictures.
   flying->BuildPool(64);
+}
+
+void BindOnlineStatus(const Layout& layout) {
+  auto* status = layout.Root()->AddComponent<OnlineStatus>();
+  status->line = layout.Find("Line");
+  status->text = layout.Get<Text>("Line");
 }
 
 template <typename T>
@@ -210,11 +220,14 @@ void BuildMenu(Scene& scene) {
   parameters->SetActive(false);
   parameters->AddComponent<TankLocalizationParams>()->socialPlatform = Localisation::Get("SocialPlatformName");
   parameters->SetActive(true);
+  AddMenu<CloudBackupPopup>(container, "cloud_backup_popup", popup);
+  AddMenu<CloudSavePopup>(container, "cloud_save_popup", popup);
   AddMetaMenus(container);
   BindTopBar(Layout::Build("top_bar", root), *controller);
   BindFlyingCurrency(Layout::Build("flying_currency", root));
   const Layout toast = Layout::Build("toast", root);
   toast.Root()->AddComponent<Toast>()->Bind(toast);
+  BindOnlineStatus(Layout::Build("online_status", root));
   controller->SetTopMenu(false, false, false, false, false);
 
   // Results, over the match at its end; their back button is a loading pass to the main menu.
@@ -347,6 +360,19 @@ void FrontEnd::AddLoadingProgress(float share) { LoadingPasses::Get().AddProgres
 
 void FrontEnd::SetSoundOn(bool on) { DeviceSettings::SetInt("audioOn", on ? 1 : 0); }
 
+void FrontEnd::FetchCountryCode(std::function<void(bool, std::string)> done) {
+  BackendManager* backend = BackendManager::Instance();
+  if (!backend) {
+    done(false, {});
+    return;
+  }
+  backend->FetchCountryCode([done = std::move(done)](const CountryCodeResponse& r) {
+    // Only a code the game knows (it picks a flag by it) is kept.
+    const bool ok = r.error == BackendError::Ok && ParseEnum<CountryCode>(r.countryCode).has_value();
+    done(ok, ok ? r.countryCode : std::string());
+  });
+}
+
 std::string FrontEnd::Term(std::string_view key) { return Localisation::Get(key); }
 
 void FrontEnd::OpenWhatsNewPopup() { MenuController::ShowMenu<WhatsNewPopup>(); }
@@ -376,7 +402,7 @@ void FrontEnd::InstallSettingsAccounts() {
   // No Facebook login on the desktop: the switch says so.
   a.facebookAvailable = [] { return false; };
   a.isFacebookConnected = [] { return BackendManager::Instance() && BackendManager::Instance()->ConnectedWithFacebook(); };
-  a.openCloudSave = [] { NoticePopup::Show("CloudSaveTitle", "CloudSaveNotAvailable"); };
+  a.openCloudSave = [] { MenuController::ShowMenu<CloudSavePopup>(); };
 }
 
 }  // namespace vt

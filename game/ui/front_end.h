@@ -41,7 +41,8 @@ class FrontEnd : public MatchShell, public FrontEndService {
   /// Rewarded offers show only where the ad network can play a video (never on the desktop).
   bool IsRewardedVideoAvailable(std::string_view placement) override;
   bool IsFacebookConnected() override { return false; }
-  void FetchCountryCode(std::function<void(bool, std::string)> done) override { done(false, {}); }
+  /// Asks the backend (no backend client: fails at once).
+  void FetchCountryCode(std::function<void(bool, std::string)> done) override;
   std::string Term(std::string_view key) override;
 
   /// What the settings menu uses of the game's accounts on this desktop build.

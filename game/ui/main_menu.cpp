@@ -14,6 +14,7 @@
 #include "game/match/tank_game.h"
 #include "game/save/player_data_manager.h"
 #include "game/ui/animated_currency_controller.h"
+#include "game/save/version_control.h"
 #include "game/ui/classic_mode_menu.h"
 #include "game/ui/notice_popup.h"
 #include "game/ui/progress_chest_button.h"
@@ -102,6 +103,10 @@ void MainMenu::StartMatch() {
   MatchShell::Get().ShowGarage(true);
 }
 
+void MainMenu::Start() {
+  if (PlayerDataManager::IsInitialized()) VersionControl::Process();
+}
+
 void MainMenu::OnEnable() {
   MenuController::backButtonFallbackAction = ShowQuitDialog;
   if (adventureStageText)
@@ -111,6 +116,8 @@ void MainMenu::OnEnable() {
   UpdatePlayMenu(!HaveStarsToAdd());
   StartRoutine(StarRoutine());
   if (MenuController::instance) MenuController::instance->UpdateTopMenu();
+  // Back in the menu: the progress of the last visit goes to the cloud on the next interval.
+  PlayerDataManager::SaveToCloudOnNextInterval = true;
   // A day without an active offer gets new ones when the player comes back to the menu.
   if (PlayerDataManager::IsInitialized() && !PlayerDataManager::HasActiveDailyOffer()) {
     PlayerDataManager::SetDailyOfferTime();

@@ -37,6 +37,8 @@ class MainMenu : public Menu<MainMenu> {
   /// The back-key fallback while the main menu is shown: asks whether to leave the game.
   static void ShowQuitDialog();
 
+  /// The first time the main menu comes up: the save store is brought up to this release.
+  void Start() override;
   void OnEnable() override;
   void OnDisable() override;
 
