@@ -12,7 +12,9 @@
 #include "engine/physics/physics2d.h"
 #include "engine/platform/localisation.h"
 #include "engine/platform/main_thread_queue.h"
+#include "engine/platform/device_settings.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/secure_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/tween/tween.h"
@@ -105,7 +107,13 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   LoadingScreen::InstallPasses();
   TankGame::running = false;
   TankGame::SelectedLevel = -1;
-  if (!options_.dataDir.empty()) Paths::SetPersistent(options_.dataDir);
+  if (!options_.dataDir.empty()) {
+    Paths::SetPersistent(options_.dataDir);
+    // The settings and the install's credentials are the data folder's, not a previous app's.
+    DeviceSettings::Reload();
+    SecureStore::Reload();
+    OnlineServices::Reset();
+  }
   if (!options_.language.empty()) Localisation::SetLanguage(options_.language);
   // The player's own keys over the defaults (an earlier app in this process may have changed them).
   Input::ResetBindings();

@@ -72,6 +72,10 @@ void CloudBackupPopup::OnEnable() {
   if (TankGame::running) Time::timeScale = 0;
 }
 
+void CloudBackupPopup::Update() {
+  if (TankGame::running) Time::timeScale = 0;
+}
+
 void CloudBackupPopup::OnDisable() {
   // However it closed (a choice, the back key, the menus going away), play goes on.
   Time::timeScale = 1;

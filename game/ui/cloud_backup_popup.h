@@ -39,6 +39,8 @@ class CloudBackupPopup : public Menu<CloudBackupPopup> {
   static bool Open(std::function<void()> keepLocal, std::function<void()> useCloud);
 
   void OnEnable() override;
+  /// Keeps the match stopped (a loading pass that ends meanwhile starts time again).
+  void Update() override;
   void OnDisable() override;
   /// The back key declines, as the No button does.
   void OnBack() override;

@@ -57,6 +57,12 @@ class AppHarness {
   AppHarness(const std::filesystem::path& dataDir, std::string backendUrl, RenderBackend backend) : keepDataDir_(true) {
     Boot(dataDir, nullptr, backend, {}, false, false, std::move(backendUrl));
   }
+  /// The same, asking a fresh install's first questions (the privacy notice) when told to.
+  AppHarness(const std::filesystem::path& dataDir, std::string backendUrl, RenderBackend backend,
+             bool askFirstStartQuestions)
+      : keepDataDir_(true) {
+    Boot(dataDir, nullptr, backend, {}, false, askFirstStartQuestions, std::move(backendUrl));
+  }
   ~AppHarness() {
     Input::Reset();
     game_.reset();

@@ -152,6 +152,44 @@ TEST_P(OnlineTest, WithTheBackendDownSignInFailsAndTheGameGoesOnOffline) {
   EXPECT_EQ(answer, BackendError::RequestNeedsAuthentication);
 }
 
+TEST_P(OnlineTest, ABackendGoneMidSessionIsReportedOnceAndUploadsResumeWhenItIsBack) {
+  PrepareLocalStore();
+  auto& backend = MakeClient();
+  uploads.Install();
+  ASSERT_TRUE(RunUntil([&] { return backend.IsAuthenticated() && TankPrefs::IsSafeToSendCloud(); }));
+  const int port = server->Port();
+  server.reset();
+
+  TankPrefs::SetInt("tank2Cards", 7);
+  TankPrefs::SaveAndSendToCloud(false);
+  ASSERT_TRUE(RunUntil([&] { return uploads.answered == 1; }));
+  EXPECT_FALSE(uploads.lastOk);
+  EXPECT_FALSE(backend.HasConnected());
+  EXPECT_EQ(frontEnd.connectionErrors, 1);
+  // Later failures of the same outage say nothing more; the progress stays on the device.
+  std::optional<BackendError> answer;
+  backend.FetchCountryCode([&](const CountryCodeResponse& r) { answer = r.error; });
+  ASSERT_TRUE(RunUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(answer, BackendError::UnknownError);
+  EXPECT_EQ(frontEnd.connectionErrors, 1);
+  EXPECT_EQ(TankPrefs::GetInt("tank2Cards"), 7);
+
+  // Back at the same address: the client notices by itself and the upload goes through.
+  options.port = port;
+  std::string error;
+  server = server::BackendServer::Start(options, &error);
+  ASSERT_TRUE(server) << error;
+  ASSERT_TRUE(RunUntil([&] { return uploads.answered >= 2 && uploads.lastOk; }, std::chrono::seconds(15)));
+  EXPECT_TRUE(backend.HasConnected());
+  std::optional<FetchSaveGameResponse> fetched;
+  backend.FetchSaveGame([&](const FetchSaveGameResponse& r) { fetched = r; });
+  ASSERT_TRUE(RunUntil([&] { return fetched.has_value(); }));
+  auto stored = SaveCodec::DecodeCloudText(fetched->saveData);
+  ASSERT_TRUE(stored && stored->Find("tank2Cards"));
+  EXPECT_EQ(std::get<int32_t>(*stored->Find("tank2Cards")), 7);
+  EXPECT_EQ(frontEnd.connectionErrors, 1);
+}
+
 TEST_P(OnlineTest, StartUpWithAnExplicitSignOutAndALocalSaveDoesNotSignIn) {
   PrepareLocalStore();
   TankPrefs::Save();

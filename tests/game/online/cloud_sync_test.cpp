@@ -97,6 +97,19 @@ TEST_P(CloudSyncTest, ChoosingTheCloudCopyWritesItWithoutTheUploadMark) {
   EXPECT_TRUE(sawFile);
 }
 
+TEST_P(CloudSyncTest, WithoutMenusTheOfferKeepsTheLocalCopyAndTimeRunsAgain) {
+  PrepareLocalStore();
+  TankPrefs::SetInt("tank3Cards", 10);
+  PostRawSave(SignInAsThisInstall(), SaveCodec::EncodeCloudText(Store({{"tank3Cards", 12}})));
+  OnlineServices::SetFrontEnd(nullptr);  // the default front end: nobody to ask
+  LogCapture log;
+  MakeClient();
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("popup: CloudBackupPopup"); }));
+  EXPECT_EQ(Time::timeScale, 1.f) << "the offer stopped time and nothing started it again";
+  EXPECT_TRUE(TankPrefs::CloudSyncComplete());
+  EXPECT_EQ(TankPrefs::GetInt("tank3Cards"), 10);
+}
+
 TEST_P(CloudSyncTest, ANewBackendUserNeverSeesThePopup) {
   PrepareLocalStore();
   LogCapture log;
@@ -106,6 +119,8 @@ TEST_P(CloudSyncTest, ANewBackendUserNeverSeesThePopup) {
   EXPECT_EQ(frontEnd.cloudPopups, 0);
   EXPECT_TRUE(TankPrefs::HasCloudBeenFetched());
   EXPECT_EQ(TankPrefs::GetInt("whatsNewSeen"), 1);
+  // Nothing in the cloud to be behind: the new player's progress is backed up from the start.
+  EXPECT_TRUE(TankPrefs::IsSafeToSendCloud());
   server->Stop();
   EXPECT_EQ(log.Count("backend: POST /api/vtr/fetchSaveGame"), 0);
 }

@@ -17,6 +17,7 @@
 #include "engine/app/headless_driver.h"
 #include "engine/core/node.h"
 #include "game/save/time_manager.h"
+#include "game/services/date_time.h"
 
 namespace vt::test {
 
@@ -105,6 +106,66 @@ TEST(TimeManagerTest, AsksALocalServerOnceAndPublishesItsTime) {
   const DateTime expected = DateTime::FromCivil(2020, 1, 1, 0, 0, 0, 500);
   EXPECT_GE(TimeManager::SyncedTime(), expected);
   EXPECT_LT(TimeManager::SyncedTime().ticks, expected.ticks + DateTime::kTicksPerSecond);  // + half a round trip
+}
+
+TEST(TimeManagerTest, TheGameClockRunsFromTheServersAnswerAndFallsBackToTheDevice) {
+  TimeManager::ResetForTests();
+  EXPECT_FALSE(GameClock::HasTrustedTime());
+  const auto device = [] { return std::chrono::system_clock::now(); };
+  const int64_t deviceUtc = DateTime::kUnixEpochTicks +
+                            std::chrono::duration_cast<std::chrono::nanoseconds>(device().time_since_epoch()).count() / 100;
+  EXPECT_LT(std::abs(GameClock::UtcNow().ticks - deviceUtc), DateTime::kTicksPerSecond);
+
+  TinyTimeServer server(true);
+  Application app;
+  HeadlessDriver driver(app);
+  auto* tm = Node::Create("Time")->AddComponent<TimeManager>();
+  tm->UseServer("127.0.0.1:" + std::to_string(server.port));
+  ASSERT_TRUE(RunUntil(driver, [] { return TimeManager::TimeSyncedFromNTP(); }, std::chrono::seconds(5)));
+  // The server says 2020; the device says today. The calendar believes the server, and keeps
+  // counting from it.
+  ASSERT_TRUE(GameClock::HasTrustedTime());
+  const DateTime first = GameClock::UtcNow();
+  EXPECT_GE(first, DateTime::FromCivil(2020, 1, 1, 0, 0, 0, 500));
+  EXPECT_LT(first, DateTime::FromCivil(2020, 1, 1, 0, 0, 5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_GE(GameClock::UtcNow().ticks - first.ticks, 30 * 10'000);
+  // Local time is the same instant in the device's zone: within a day of UTC.
+  EXPECT_LT(std::abs(GameClock::Now().ticks - GameClock::UtcNow().ticks), DateTime::kTicksPerDay);
+  EXPECT_EQ(GameClock::Today().Date(), GameClock::Today());
+
+  // A new run starts on the device clock until its own answer.
+  Destroy(tm->GetNode());
+  driver.RunFrames(1);
+  TimeManager::ResetForTests();
+  EXPECT_FALSE(GameClock::HasTrustedTime());
+  EXPECT_LT(std::abs(GameClock::UtcNow().ticks - deviceUtc), 60 * DateTime::kTicksPerSecond);
+}
+
+TEST(TimeManagerTest, TheServerSettingNamesAHostAPortOrNothing) {
+  struct Case {
+    const char* setting;
+    const char* host;
+    int port;
+  };
+  const Case cases[] = {
+      {"ntp.lan", "ntp.lan", 123},
+      {"192.168.1.2:1123", "192.168.1.2", 1123},
+      {"::1", "::1", 123},
+      {"[::1]:4123", "::1", 4123},
+      {"none", "", 123},
+      {"ntp.lan:0", "", 123},
+      {"ntp.lan:99999", "", 123},
+      {"ntp.lan:12x", "", 123},
+  };
+  Application app;
+  auto* tm = Node::Create("Time")->AddComponent<TimeManager>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    tm->UseServer(c.setting);
+    EXPECT_EQ(tm->host, c.host);
+    EXPECT_EQ(tm->port, c.port);
+  }
 }
 
 /// chronyd serving its own clock on a free loopback port, when chrony is installed; it never
