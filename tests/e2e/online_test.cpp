@@ -252,6 +252,7 @@ TEST_F(OnlineGame, TheBackendGoneMidSessionCostsNothingAndIsFoundAgain) {
   TestLever::GiveTankCards(*Variables::instance().GetTank(0), 3);
   const int cards = TankPrefs::GetInt("tank0Cards");
   ASSERT_TRUE(a.ClickButton("Play Button"));
+  ASSERT_TRUE(a.PlayFromGarage());
   ASSERT_TRUE(Play(a, Playing));
   const double t = Time::time;
   a.Step(120);
@@ -312,12 +313,16 @@ TEST_F(OnlineGame, ABackendThatNeverAnswersDelaysNothing) {
   ASSERT_TRUE(Playing());
   ASSERT_TRUE(AgreeToPrivacyNotice(h));
   EXPECT_LE(online.frames, offline.frames + 2);
+  EXPECT_GT(offline.frames, 10);
+  std::printf("first start to play: %d frames offline, %d with a silent backend (longest frame %.3f s)\n", offline.frames,
+              online.frames, online.longestFrame);
   EXPECT_LT(online.longestFrame, 2.0) << "a frame waited on the backend";
   EXPECT_FALSE(SignedIn());
   // Out to the menu and into a match again, with the sign-in still hanging: no pass waits.
   const auto t0 = Clock::now();
   ASSERT_TRUE(BackToMainMenu(h));
   ASSERT_TRUE(h.ClickButton("Play Button"));
+  ASSERT_TRUE(h.PlayFromGarage());
   ASSERT_TRUE(h.StepUntilPlaying(60 * 10));
   EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 20.0);
   EXPECT_EQ(Time::timeScale, 1.f);
