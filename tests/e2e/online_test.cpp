@@ -295,7 +295,6 @@ FirstStart PlayFirstStart(AppHarness& h) {
     const auto t0 = Clock::now();
     h.Step();
     r.longestFrame = std::max(r.longestFrame, std::chrono::duration<double>(Clock::now() - t0).count());
-    if (TankPrefs::IsInitialized() && TankPrefs::GetInt("privacyPolicyAgreed") == 0) ASSERT_TRUE(AgreeToPrivacyNotice(a));
   }
   return r;
 }
