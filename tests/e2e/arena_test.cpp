@@ -165,6 +165,10 @@ TEST(ArenaE2E, OneVsOneFromTheMainMenuAgainstTheEmbeddedBackendToTheResultsAndBa
 TEST(ArenaE2E, WithTheBackendDownTheWaitEndsInTheNeedToBeOnlinePopupOnTheMainMenu) {
   AppHarness h(std::make_shared<SessionPlayerData>(true), "http://127.0.0.1:" + std::to_string(AppHarness::UnusedLoopbackPort()));
   ASSERT_TRUE(Settled(h));
+  // The failed sign-in says first that the server is not there.
+  ASSERT_TRUE(StepNet(h, [&] { return h.IsActive("Notice Popup"); }, 60 * 5));
+  ASSERT_TRUE(h.ClickButton("Ok Button"));
+  h.Step();
   LoadingScreen::opponentWaitSeconds = 3;
   ASSERT_TRUE(h.ClickButton("Arena Button"));
   ASSERT_TRUE(h.PlayFromGarage());
