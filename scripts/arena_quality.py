@@ -3,8 +3,8 @@
 
 Every match is one vantorra-sim run with the player's tank driven by the AI, both sides on the
 same tank at the same level and only the ratings (the AI's difficulty) differing. Reports stuck
-matches, the higher-rated side's win share per rating-gap band, the median match length and the
-boosters the AI used.
+matches, the higher-rated side's win share per rating-gap band, the median match length, the
+boosters the AI used (in all and by type) and how often the player's side won.
 
   scripts/arena_quality.py [--sim build/apps/vantorra-sim] [--matches 200] [--jobs 4]
 """
@@ -57,6 +57,14 @@ def main():
         print(f"{mode}: {len(results)} matches, stuck {stuck}, median length {statistics.median(lengths):.1f} s, "
               f"boosters used {boosters}, results "
               f"{ {k: sum(1 for r in results if r['result'] == k) for k in ('win', 'loss', 'draw', 'timeout')} }")
+        by_type = {}
+        for r in results:
+            for k, v in r.get("boostersUsedByType", {}).items():
+                by_type[k] = by_type.get(k, 0) + v
+        print(f"  boosters used by type: {dict(sorted(by_type.items()))}")
+        decided = [r for r in results if r["result"] in ("win", "loss")]
+        left = sum(1 for r in decided if r["result"] == "win")
+        print(f"  player's (left) side won {left}/{len(decided)} decided")
         for lo, hi in BANDS:
             decided = higher_wins = draws = 0
             for p, r in zip(plan, results):
