@@ -18,7 +18,8 @@ class MatchShell {
   /// The in-game menu (HUD and on-screen controls).
   virtual void ShowGameMenu(bool /*visible*/) {}
   virtual bool MenuControllerExists() const { return false; }
-  /// Shows the shop scrolled to a section (ShopMenu::Section: 1 daily offers, 3 chests, 5 coins).
+  /// Shows the shop scrolled to a section (ShopMenu::Section: 0 the shop as it opens, 1 daily
+  /// offers, 3 chests, 5 coins).
   virtual void OpenShop(int /*section*/) {}
   virtual void CrossFadeToGameMusic(float /*seconds*/, bool /*stopMenuMusic*/) {}
   virtual void CrossFadeToMenuMusic(float /*seconds*/) {}

@@ -337,7 +337,10 @@ void FrontEnd::OpenOutOfCurrencyPopup(CurrencyType currency) { OutOfCurrencyPopu
 
 void FrontEnd::OpenShop(int section) {
   if (!MenuController::instance) return;
-  ShopMenu::ScrollToSection(static_cast<ShopMenu::Section>(section));
+  // The plain shop (the side menu's button) opens at its top, where the special offer stands.
+  const auto target = static_cast<ShopMenu::Section>(section);
+  if (target == ShopMenu::Section::SpecialOffer) MenuController::ShowMenu<ShopMenu>();
+  else ShopMenu::ScrollToSection(target);
 }
 
 bool FrontEnd::IsRewardedVideoAvailable(std::string_view placement) {

@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/match/match_shell.h"
 #include "game/save/player_data_manager.h"
 #include "game/save/tank_prefs.h"
 #include "game/services/date_time.h"
@@ -169,6 +170,13 @@ TEST(Shop, RealMoneyPacksArePricedButNotSoldOnTheDesktop) {
   const auto dir = ReturningPlayerDir();
   AppHarness h(dir);
   ASSERT_TRUE(Settled(h));
+  // The plain shop (the side menu's button) opens at its top; the back key closes it.
+  MatchShell::Get().OpenShop(0);
+  h.Step(5);
+  ASSERT_TRUE(h.IsActive("Shop Menu"));
+  EXPECT_FLOAT_EQ(Shop().ScrollOffset(), 0.f);
+  Key(h, Key::Escape);
+  ASSERT_FALSE(h.IsActive("Shop Menu"));
   // The coin shortcut scrolls the shop down to its packs.
   ASSERT_TRUE(Press(h, MenuController::instance->topBuyCoinsButton->GetNode()));
   h.Step(40);
