@@ -206,6 +206,10 @@ class TankGame : public Component, public VehicleWorld, public CombatMatch, publ
   void GivePlayerHealth(float amount) override;
   void PlayerInvincible(float seconds) override;
   void StartBossIntro(Enemy& boss) override;
+  void ShowNonBossContainer(bool visible) override;
+  void ShowBossContainer(bool visible) override;
+  void SetBossHealthBar(Vehicle* boss) override;
+  void ToggleStageClearedText() override;
   Routine GameEnd() override;
   Routine GameBegin() override;
   void SetToBossMusic() override;

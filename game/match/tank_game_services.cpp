@@ -92,6 +92,10 @@ void TankGame::PlayerInvincible(float seconds) {
 }
 
 void TankGame::StartBossIntro(Enemy& bossRecord) { StartRoutine(OnBossIntro.Invoke(this, &bossRecord)); }
+void TankGame::ShowNonBossContainer(bool visible) { MatchShell::Get().ShowNonBossContainer(visible); }
+void TankGame::ShowBossContainer(bool visible) { MatchShell::Get().ShowBossContainer(visible); }
+void TankGame::SetBossHealthBar(Vehicle* boss) { MatchShell::Get().SetBossHealthBar(boss); }
+void TankGame::ToggleStageClearedText() { MatchShell::Get().ToggleStageClearedText(); }
 
 Routine TankGame::GameEnd() { co_await OnGameEnd.Invoke(this, Mode()); }
 Routine TankGame::GameBegin() { co_await OnGameBegin.Invoke(this, Mode()); }

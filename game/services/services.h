@@ -65,6 +65,12 @@ class FrontEndService {
   virtual void AddLoadingProgress(float share) = 0;
   virtual void SetSoundOn(bool on) = 0;
   virtual bool IsRewardedVideoAvailable(std::string_view placement) = 0;
+  /// Plays a rewarded video; `done(true)` only when it was watched to the end. With no ads
+  /// layer there is never a video to watch.
+  virtual void ShowRewardedVideo(std::string_view placement, std::function<void(bool watched)> done) {
+    (void)placement;
+    if (done) done(false);
+  }
   virtual bool IsFacebookConnected() = 0;
   /// Asks the backend for the player's country; `done(ok, code)` arrives on the main thread.
   virtual void FetchCountryCode(std::function<void(bool, std::string)> done) = 0;

@@ -16,6 +16,7 @@
 #include "engine/platform/localisation.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -63,6 +64,8 @@
 #include "game/ui/settings_menu.h"
 #include "game/ui/tank_localization_params.h"
 #include "game/ui/shop_sprites.h"
+#include "game/ui/revive_popup.h"
+#include "game/ui/side_menu.h"
 #include "game/ui/touch_button.h"
 #include "game/vehicles/touch_screen_controller.h"
 
@@ -105,6 +108,11 @@ void BindTopBar(const Layout& top, MenuController& c) {
   c.topBuyGemsButton->onClick.Subscribe([] { ShopMenu::ScrollToCurrency(CurrencyType::Gems); });
   c.topBuyCoinsButton->onClick.Subscribe([] { ShopMenu::ScrollToSection(ShopMenu::Section::Coins); });
   c.topBuyChestsButton->onClick.Subscribe([] { ShopMenu::ScrollToSection(ShopMenu::Section::Chests); });
+}
+
+void BindSideMenu(const Layout& layout, MenuController& c) {
+  layout.Root()->AddComponent<SideMenu>()->Bind(layout);
+  c.sideMenu = layout.Root()->GetComponent<CanvasGroup>();
 }
 
 void BindFlyingCurrency(const Layout& layout) {
@@ -189,6 +197,7 @@ void BuildMenu(Scene& scene) {
 
   MenuSettings main;
   main.showTopCurrencies = main.showTopCurrencyButtons = main.showTopChests = main.showTopBackground = true;
+  main.showSideMenu = true;
   AddMenu<MainMenu>(container, "main_menu", main);
   MenuSettings classic;
   classic.useBg = classic.showTopCurrencies = classic.showTopExitButton = classic.showTopBackground = true;
@@ -212,6 +221,10 @@ void BuildMenu(Scene& scene) {
   board.useBg = board.hidePrev = true;
   AddMenu<AchievementsMenu>(container, "achievements", board);
   AddMenu<LeaderboardsMenu>(container, "leaderboards", board);
+  // The HUD steps aside for the revive offer.
+  MenuSettings revive = popup;
+  revive.hidePrev = true;
+  AddMenu<RevivePopup>(container, "revive_popup", revive);
   AddMenu<NoticePopup>(container, "notice_popup", popup);
   BuildSettingsMenus(container, popup);
   root->AddComponent<FirstStartQuestions>();
@@ -224,6 +237,7 @@ void BuildMenu(Scene& scene) {
   AddMenu<CloudSavePopup>(container, "cloud_save_popup", popup);
   AddMetaMenus(container);
   BindTopBar(Layout::Build("top_bar", root), *controller);
+  BindSideMenu(Layout::Build("side_menu", root), *controller);
   BindFlyingCurrency(Layout::Build("flying_currency", root));
   const Layout toast = Layout::Build("toast", root);
   toast.Root()->AddComponent<Toast>()->Bind(toast);
@@ -268,6 +282,10 @@ void FrontEnd::ShowGameMenu(bool visible) {
   else MenuController::HideMenu<GameMenu>();
 }
 
+void FrontEnd::OpenAchievements() { AchievementsMenu::Open(); }
+void FrontEnd::OpenLeaderboards() { LeaderboardsMenu::Open(); }
+void FrontEnd::OpenSettings() { MenuController::ShowMenu<SettingsMenu>(); }
+
 bool FrontEnd::MenuControllerExists() const { return MenuController::instance != nullptr; }
 bool FrontEnd::MenuControllerExists() { return MenuController::instance != nullptr; }
 
@@ -291,6 +309,29 @@ void FrontEnd::AnimateGameCoins(int coins, Vec3 worldPosition) {
 
 void FrontEnd::AddStarsFromGameMode(GameMode mode, int stars) {
   if (MainMenu* main = MenuController::GetMenu<MainMenu>()) main->AddStarsFromGameMode(mode, stars);
+}
+
+namespace {
+GameMenu* ShownHud() {
+  GameMenu* hud = MenuController::GetMenu<GameMenu>();
+  return hud && hud->GetNode()->ActiveSelf() ? hud : nullptr;
+}
+}  // namespace
+
+void FrontEnd::ShowBossContainer(bool visible) {
+  if (GameMenu* hud = ShownHud()) hud->ShowBossContainer(visible);
+}
+
+void FrontEnd::ShowNonBossContainer(bool visible) {
+  if (GameMenu* hud = ShownHud()) hud->ShowNonBossContainer(visible);
+}
+
+void FrontEnd::SetBossHealthBar(Vehicle* boss) {
+  if (GameMenu* hud = ShownHud()) hud->SetBossHealthBar(boss);
+}
+
+void FrontEnd::ToggleStageClearedText() {
+  if (GameMenu* hud = ShownHud()) hud->ToggleStageClearedText();
 }
 
 bool FrontEnd::ShowResults(int highscore, int oldXp, int score, int coins, bool bossDefeated) {

@@ -18,6 +18,11 @@ class FrontEnd : public MatchShell, public FrontEndService {
   void ShowGarage(bool visible) override;
   void ShowGameMenu(bool visible) override;
   bool MenuControllerExists() const override;
+  // The side menu's screens, each wired here by the screen's owner; until then a notice says
+  // the screen is not there.
+  void OpenAchievements() override;
+  void OpenLeaderboards() override;
+  void OpenSettings() override;
   void CrossFadeToGameMusic(float seconds, bool stopMenuMusic) override;
   void CrossFadeToMenuMusic(float seconds) override;
   void SetMusicTo(float decibels) override;
@@ -25,6 +30,10 @@ class FrontEnd : public MatchShell, public FrontEndService {
   void AnimateGameCoins(int coins, Vec3 worldPosition) override;
   void AddStarsFromGameMode(GameMode mode, int stars) override;
   void OpenShop(int section) override;
+  void ShowBossContainer(bool visible) override;
+  void ShowNonBossContainer(bool visible) override;
+  void SetBossHealthBar(Vehicle* boss) override;
+  void ToggleStageClearedText() override;
   bool ShowResults(int highscore, int oldXp, int score, int coins, bool bossDefeated) override;
   bool ShowArenaResults(GameMode mode, int outcome, int ratingBefore, int ratingChange, int streak,
                         bool showStreak) override;

@@ -19,12 +19,17 @@ void PauseMenu::Bind(const Layout& layout) {
   layout.Get<Button>("Panel/Main Menu Button")->onClick.Subscribe([this] { BackToMainMenu(); });
 }
 
+// Game audio while paused (dB): the world's sounds stop with it; the menu's own still play.
+constexpr float kPausedGameAudio = -80;
+
 void PauseMenu::OnEnable() {
   Time::timeScale = 0;
+  AudioManager::SetGameAudioTo(kPausedGameAudio);
   ShowSound();
 }
 
 void PauseMenu::OnDisable() {
+  AudioManager::SetGameAudioTo(0);
   if (TankGame::running) Time::timeScale = 1;
 }
 

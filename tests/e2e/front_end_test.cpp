@@ -105,6 +105,38 @@ TEST(FrontEnd, ArenaButtonsWithNoBackendMeetLocalOpponents) {
   }
 }
 
+// Each side-menu button opens its screen; a screen not in the game yet says so in a notice.
+TEST(FrontEnd, TheSideMenuShowsWithTheMainMenuAndEachButtonOpensItsScreen) {
+  AppHarness h(std::make_shared<SessionPlayerData>(true));
+  ASSERT_TRUE(Settled(h));
+  ASSERT_TRUE(h.IsActive("Side Menu"));
+  const std::pair<const char*, const char*> buttons[] = {{"Shop Button", "SideMenuShop"},
+                                                          {"Achievements Button", "SideMenuAchievements"},
+                                                          {"Leaderboards Button", "SideMenuLeaderboards"},
+                                                          {"Settings Button", "SideMenuSettings"}};
+  for (const auto& [button, title] : buttons) {
+    SCOPED_TRACE(button);
+    ASSERT_TRUE(h.ClickButton(button));
+    h.Step(2);
+    const bool notice = h.IsActive("Notice Popup");
+    if (notice) {
+      EXPECT_EQ(TextOf(h, "Notice Popup/Panel/Title"), Localisation::Get(title));
+      ASSERT_TRUE(h.ClickButton("Ok Button"));
+    } else {
+      // The screen's own menu took over: back closes it.
+      EXPECT_GE(MenuController::VisibleMenus().size(), 2u);
+      Key(h, Key::Escape);
+    }
+    h.Step(2);
+    EXPECT_EQ(MenuController::VisibleMenus().size(), 1u);
+    EXPECT_TRUE(h.IsActive("Main Menu"));
+  }
+  // Not with the classic menu, nor in a match.
+  ASSERT_TRUE(h.ClickButton("Classic Button"));
+  h.Step(2);
+  EXPECT_FALSE(h.IsActive("Side Menu"));
+}
+
 TEST(FrontEnd, TabAndEnterReachTheClassicMenuAndBackKeyRulesHold) {
   AppHarness h(std::make_shared<SessionPlayerData>(true));
   ASSERT_TRUE(Settled(h));
@@ -215,9 +247,9 @@ TEST(FrontEnd, TheHudShowsTheMatchsScoreAndCoins) {
   thumbs.Lift();
   const MatchState& s = TankGame::instance->State();
   // The kill's coins fly to the counter first; once they have landed it shows the match's total.
-  EXPECT_TRUE(h.StepUntil([&] { return TextOf(h, "Game Menu/Coins/Value") == std::to_string(s.coinsGotten); }, 60 * 3));
-  EXPECT_EQ(TextOf(h, "Game Menu/Score/Value"), std::to_string(s.score));
-  EXPECT_EQ(TextOf(h, "Game Menu/Coins/Value"), std::to_string(s.coinsGotten));
+  EXPECT_TRUE(h.StepUntil([&] { return TextOf(h, "Game Menu/Match Info/Coins/Value") == std::to_string(s.coinsGotten); }, 60 * 3));
+  EXPECT_EQ(TextOf(h, "Game Menu/Match Info/Score/Value"), std::to_string(s.score));
+  EXPECT_EQ(TextOf(h, "Game Menu/Match Info/Coins/Value"), std::to_string(s.coinsGotten));
 }
 
 }  // namespace
