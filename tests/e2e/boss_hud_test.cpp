@@ -108,3 +108,40 @@ TEST(BossHud, AClassicBossClearsTheStageWithABannerThatGoesWhenPlayResumes) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+// The boss's HUD, the stage-cleared banner and the revive offer drawn for a person to look at:
+// build/screenshots/hud_boss_intro.png, hud_boss_bar.png, hud_stage_cleared.png, popup_revive.png.
+TEST(BossHudScreenshots, IntroBarStageClearedAndRevive) {
+  Random::Seed(11);
+  // Headless: each shot is drawn when it is taken.
+  AppHarness h(std::make_shared<SessionPlayerData>(true));
+  test::ScriptedThumbs thumbs(h);
+  ASSERT_TRUE(BossArrives(h, thumbs, GameMode::Classic));
+  TankGame& g = *TankGame::instance;
+  GameMenu& hud = *MenuController::GetMenu<GameMenu>();
+  ASSERT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return Time::timeScale == 0; }, 60 * 4));
+  h.Step(40);
+  EXPECT_TRUE(h.SaveScreenshot("hud_boss_intro.png"));
+  ASSERT_TRUE(h.StepUntil([&] { thumbs.Frame(true); return h.IsActive("Match Info") && !hud.PauseBlocked(); }, 60 * 6));
+  h.StepUntil([&] { thumbs.Frame(true); return false; }, 90);
+  EXPECT_TRUE(h.SaveScreenshot("hud_boss_bar.png"));
+  thumbs.Lift();
+  ASSERT_TRUE(TestLever::KillBoss(g));
+  h.Step(40);
+  EXPECT_TRUE(h.SaveScreenshot("hud_stage_cleared.png"));
+  ASSERT_TRUE(h.StepUntil([&] { return TankGame::running && h.IsActive("Match Info"); }, 60 * 8));
+  h.Step(30);
+  // One shell ends the tank: the offer.
+  TestLever::SetPlayerHealth(g, 1);
+  h.PressButton("Right Button", 4);
+  ASSERT_TRUE(h.StepUntil([&] { return h.IsActive("Revive Popup"); }, 60 * 60));
+  h.ReleaseButton("Right Button", 4);
+  h.Step(20);
+  EXPECT_TRUE(h.SaveScreenshot("popup_revive.png"));
+}
+
+}  // namespace
+}  // namespace vt

@@ -8,6 +8,8 @@
 #include "engine/core/random.h"
 #include "engine/render/camera.h"
 #include "game/data/variables.h"
+#include "game/ui/game_menu.h"
+#include "game/ui/menu_controller.h"
 
 namespace vt {
 namespace {
@@ -39,7 +41,12 @@ TEST(CameraFraming, ALongBossRushKeepsThePlayerAndTheBossInView) {
   const Variables& vars = Variables::instance();
   // After each boss the camera holds where it fell for a moment, then comes back.
   const int holdFrames = static_cast<int>(60 * 6);
-  int playerOutOfView = 0, playerAtTheTop = 0, bossOutOfView = 0, bossesSeen = 0, sinceBossFell = holdFrames;
+  // Each boss's intro shows the boss alone; the camera takes a moment to come back after it.
+  const int backFromIntroFrames = 90;
+  GameMenu* hud = MenuController::GetMenu<GameMenu>();
+  ASSERT_NE(hud, nullptr);
+  int playerOutOfView = 0, playerAtTheTop = 0, bossOutOfView = 0, bossesSeen = 0, sinceBossFell = holdFrames,
+      sinceIntro = backFromIntroFrames;
   bool bossOn = false;
   h.StepUntil(
       [&] {
@@ -49,7 +56,8 @@ TEST(CameraFraming, ALongBossRushKeepsThePlayerAndTheBossInView) {
         if (bossOn && !on) sinceBossFell = 0;
         if (on && !bossOn) ++bossesSeen;
         bossOn = on;
-        if (++sinceBossFell < holdFrames) return false;
+        if (hud->PauseBlocked()) sinceIntro = 0;
+        if (++sinceBossFell < holdFrames || ++sinceIntro < backFromIntroFrames) return false;
         const View view = ViewOf(g);
         const Vec3 player = g.playerTankContainer->GetNode()->Position();
         if (!view.Contains(player, 0.5f)) ++playerOutOfView;
