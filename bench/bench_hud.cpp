@@ -42,11 +42,12 @@ struct Hud {
     match.State().coinsGotten += burst;
     menu->AnimateCoins(burst, match.playerTankContainer->GetNode()->Position());
   }
+  bool rollScore = true, flyCoins = true;
   void Frame(bool busy) {
     TankGame& match = *TankGame::instance;
     TestLever::FillPlayerHealth(match);
-    match.State().score += 7;  // the score text changes every frame
-    if (busy) KeepCoinsFlying();
+    if (rollScore) match.State().score += 7;  // the score text changes every frame
+    if (busy && flyCoins) KeepCoinsFlying();
     game.Tick(kFrame);
   }
 };
@@ -58,8 +59,15 @@ struct Block {
   int frames = 0;
 };
 
+// Hidden: the HUD's counters, bars and boss part are off; the on-screen controls it hosts
+// still drive the tank, as they would in any frame of the match.
+void ShowHud(Hud& hud, bool shown) {
+  hud.menu->otherThanBossContainer->SetActive(shown);
+  hud.menu->bossContainer->SetActive(shown);
+}
+
 void RunBlock(Hud& hud, bool busy, int frames, Block& into) {
-  hud.menu->GetNode()->SetActive(busy);
+  ShowHud(hud, busy);
   for (int i = 0; i < 30; ++i) hud.Frame(busy);  // the switch itself is not measured
   const long before = test::ThisThreadAllocationCount();
   double spent = 0;
@@ -101,15 +109,24 @@ void BM_HudFrame(benchmark::State& state) {
   Block warm;
   RunBlock(hud, true, 300, warm);
   RunBlock(hud, false, 300, warm);
-  Block busy, hidden;
+  Block busy, hidden, still, coinsOnly, scoreOnly;
   const double gameTimeBefore = Time::time, physicsBefore = game.PhysicsSeconds();
   for (auto _ : state) {
     for (int round = 0; round < 6; ++round) {
       RunBlock(hud, true, 200, busy);
       RunBlock(hud, false, 200, hidden);
+      // The parts apart: the HUD shown with nothing moving, only the coins, only the score.
+      hud.rollScore = hud.flyCoins = false;
+      RunBlock(hud, true, 200, still);
+      hud.flyCoins = true;
+      RunBlock(hud, true, 200, coinsOnly);
+      hud.flyCoins = false;
+      hud.rollScore = true;
+      RunBlock(hud, true, 200, scoreOnly);
+      hud.flyCoins = true;
     }
   }
-  menu->GetNode()->SetActive(true);
+  ShowHud(hud, true);
   state.counters["gameSeconds"] = Time::time - gameTimeBefore;
   state.counters["physicsMs"] = (game.PhysicsSeconds() - physicsBefore) * 1e3 / (busy.frames + hidden.frames);
   state.counters["timeScale"] = Time::timeScale;
@@ -119,6 +136,9 @@ void BM_HudFrame(benchmark::State& state) {
   state.counters["hiddenFrameMs"] = hiddenFrame * 1e3;
   state.counters["allocsPerFrame"] = static_cast<double>(busy.allocs) / busy.frames;
   state.counters["allocsHidden"] = static_cast<double>(hidden.allocs) / hidden.frames;
+  state.counters["stillOverHidden"] = still.seconds / still.frames / hiddenFrame;
+  state.counters["coinsOverHidden"] = coinsOnly.seconds / coinsOnly.frames / hiddenFrame;
+  state.counters["scoreOverHidden"] = scoreOnly.seconds / scoreOnly.frames / hiddenFrame;
   state.counters["coinsInFlight"] = static_cast<double>(busy.coinFrames) / busy.frames;
 }
 BENCHMARK(BM_HudFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
