@@ -20,12 +20,16 @@ int Index(Key k) {
 using BindingTable = std::map<std::string, std::vector<Key>, std::less<>>;
 BindingTable DefaultBindings() {
   return {
-      {"Left", {Key::A, Key::Left}},
-      {"Right", {Key::D, Key::Right}},
-      {"Fire", {Key::Space}},
-      {"Booster", {Key::B}},
-      {"Pause", {Key::P}},
-      {"Back", {Key::Escape, Key::AndroidBack}},
+      {"Left", {Key::A, Key::Left, Key::GamepadDpadLeft, Key::GamepadStickLeft}},
+      {"Right", {Key::D, Key::Right, Key::GamepadDpadRight, Key::GamepadStickRight}},
+      {"Fire", {Key::Space, Key::GamepadA, Key::GamepadRightTrigger}},
+      {"Booster", {Key::B, Key::GamepadX, Key::GamepadRightShoulder}},
+      {"Pause", {Key::P, Key::GamepadStart}},
+      {"Back", {Key::Escape, Key::AndroidBack, Key::GamepadB}},
+      // Menus on a game controller: the pad or the stick moves between buttons, A presses.
+      {"MenuNext", {Key::GamepadDpadDown, Key::GamepadDpadRight, Key::GamepadStickDown, Key::GamepadStickRight}},
+      {"MenuPrevious", {Key::GamepadDpadUp, Key::GamepadDpadLeft, Key::GamepadStickUp, Key::GamepadStickLeft}},
+      {"MenuPress", {Key::GamepadA}},
   };
 }
 BindingTable& Bindings() {
@@ -52,6 +56,15 @@ constexpr KeyNameEntry kNames[] = {
     {Key::LeftControl, "LeftControl"}, {Key::LeftShift, "LeftShift"}, {Key::LeftAlt, "LeftAlt"},
     {Key::RightControl, "RightControl"}, {Key::RightShift, "RightShift"}, {Key::RightAlt, "RightAlt"},
     {Key::AndroidBack, "AndroidBack"},
+    {Key::GamepadA, "GamepadA"}, {Key::GamepadB, "GamepadB"}, {Key::GamepadX, "GamepadX"}, {Key::GamepadY, "GamepadY"},
+    {Key::GamepadBack, "GamepadBack"}, {Key::GamepadGuide, "GamepadGuide"}, {Key::GamepadStart, "GamepadStart"},
+    {Key::GamepadLeftStickPress, "GamepadLeftStickPress"}, {Key::GamepadRightStickPress, "GamepadRightStickPress"},
+    {Key::GamepadLeftShoulder, "GamepadLeftShoulder"}, {Key::GamepadRightShoulder, "GamepadRightShoulder"},
+    {Key::GamepadDpadUp, "GamepadDpadUp"}, {Key::GamepadDpadDown, "GamepadDpadDown"},
+    {Key::GamepadDpadLeft, "GamepadDpadLeft"}, {Key::GamepadDpadRight, "GamepadDpadRight"},
+    {Key::GamepadStickLeft, "GamepadStickLeft"}, {Key::GamepadStickRight, "GamepadStickRight"},
+    {Key::GamepadStickUp, "GamepadStickUp"}, {Key::GamepadStickDown, "GamepadStickDown"},
+    {Key::GamepadLeftTrigger, "GamepadLeftTrigger"}, {Key::GamepadRightTrigger, "GamepadRightTrigger"},
 };
 }  // namespace
 
@@ -114,7 +127,7 @@ bool Input::LoadBindings(const std::string& jsonText) {
   return true;
 }
 
-bool Input::BackKeyDown() { return GetKeyDown(Key::Escape) || GetKeyDown(Key::AndroidBack); }
+bool Input::BackKeyDown() { return GetKeyDown(Key::Escape) || GetKeyDown(Key::AndroidBack) || GetKeyDown(Key::GamepadB); }
 
 Key Input::FirstKeyDown() {
   if (!gAnyDown) return Key::None;

@@ -52,7 +52,8 @@ class Input {
   static bool LoadBindings(const std::string& jsonText);
   static void ResetBindings();
 
-  /// The device back key went down this frame (Escape or the Android back key).
+  /// The device back key went down this frame (Escape, the Android back key or a game
+  /// controller's B).
   static bool BackKeyDown();
   /// The first key (lowest code) that went down this frame, or Key::None.
   static Key FirstKeyDown();

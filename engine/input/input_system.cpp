@@ -15,6 +15,17 @@ static_assert(static_cast<int>(Key::Left) == SDL_SCANCODE_LEFT);
 static_assert(static_cast<int>(Key::AndroidBack) == SDL_SCANCODE_AC_BACK);
 static_assert(static_cast<int>(Key::RightAlt) == SDL_SCANCODE_RALT);
 
+InputSystem::InputSystem(bool pumpSdlEvents) : pump_(pumpSdlEvents) {
+  if (!pump_) return;
+  // Controllers are read with the window in the background too: the player may be on a couch.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+InputSystem::~InputSystem() {
+  if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
 void InputSystem::ProcessInput() {
   if (pump_) Pump();
   Input::BeginFrame();
@@ -22,6 +33,13 @@ void InputSystem::ProcessInput() {
 
 namespace {
 // SDL counts window pixels from the top; Input counts from the bottom.
+// A stick or trigger counts as pushed past half way, and as let go below a third: the gap
+// keeps a resting thumb from flickering a direction on and off.
+constexpr int kAxisPushed = 16384;
+constexpr int kAxisReleased = 10923;
+
+Key ControllerButtonKey(int button) { return static_cast<Key>(static_cast<int>(Key::GamepadA) + button); }
+
 Vec2 FromWindow(Uint32 windowId, float x, float y) {
   int w = 0, h = 0;
   SDL_Window* win = SDL_GetWindowFromID(windowId);
@@ -87,6 +105,21 @@ void InputSystem::Pump() {
         Input::InjectPointer(Input::kMouseId, FromWindow(e.motion.windowID, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), held);
         break;
       }
+      case SDL_CONTROLLERDEVICEADDED:
+        // Opened here and closed by SDL with the subsystem; SDL keeps the handle for the index.
+        if (controllers_) SDL_GameControllerOpen(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (SDL_GameController* c = SDL_GameControllerFromInstanceID(e.cdevice.which)) SDL_GameControllerClose(c);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (e.cbutton.button < SDL_CONTROLLER_BUTTON_MISC1)
+          Input::InjectKey(ControllerButtonKey(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        OnControllerAxis(e.caxis.axis, e.caxis.value);
+        break;
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
       case SDL_FINGERMOTION: {
@@ -104,6 +137,26 @@ void InputSystem::Pump() {
       default:
         break;
     }
+  }
+}
+
+void InputSystem::OnControllerAxis(int axis, int value) {
+  // [axis][0] is the negative direction (left, up), [axis][1] the positive one; triggers only pull.
+  static constexpr Key kKeys[6][2] = {{Key::GamepadStickLeft, Key::GamepadStickRight},
+                                      {Key::GamepadStickUp, Key::GamepadStickDown},
+                                      {Key::None, Key::None},
+                                      {Key::None, Key::None},
+                                      {Key::None, Key::GamepadLeftTrigger},
+                                      {Key::None, Key::GamepadRightTrigger}};
+  if (axis < 0 || axis >= 6) return;
+  for (int side = 0; side < 2; ++side) {
+    const Key key = kKeys[axis][side];
+    if (key == Key::None) continue;
+    const int push = side == 0 ? -value : value;
+    bool& held = axisHeld_[axis][side];
+    const bool now = held ? push > kAxisReleased : push > kAxisPushed;
+    if (now != held) Input::InjectKey(key, now);
+    held = now;
   }
 }
 

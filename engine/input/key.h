@@ -16,6 +16,13 @@ enum class Key : int {
   LeftControl = 224, LeftShift = 225, LeftAlt = 226, RightControl = 228, RightShift = 229, RightAlt = 230,
   /// The Android back key.
   AndroidBack = 270,
+  /// A game controller's buttons (SDL's game controller buttons from GamepadA on), its left
+  /// stick pushed past half way in each direction, and its triggers pulled past half way.
+  GamepadA = 400, GamepadB = 401, GamepadX = 402, GamepadY = 403, GamepadBack = 404, GamepadGuide = 405,
+  GamepadStart = 406, GamepadLeftStickPress = 407, GamepadRightStickPress = 408, GamepadLeftShoulder = 409,
+  GamepadRightShoulder = 410, GamepadDpadUp = 411, GamepadDpadDown = 412, GamepadDpadLeft = 413, GamepadDpadRight = 414,
+  GamepadStickLeft = 430, GamepadStickRight = 431, GamepadStickUp = 432, GamepadStickDown = 433,
+  GamepadLeftTrigger = 434, GamepadRightTrigger = 435,
 };
 inline constexpr int kKeyCount = 512;
 

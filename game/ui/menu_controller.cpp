@@ -232,6 +232,8 @@ void MenuController::Update() {
   }
   // The main menu is always at the bottom of the stack between matches.
   if (visibleMenus_.empty() && BetweenMatches()) ShowMenu<MainMenu>();
+  // The HUD is played, not browsed: the same keys and pad drive and fire the tank.
+  if (visibleMenus_.empty() || visibleMenus_.back().menu == GetMenu<GameMenu>()) return;
   const bool next = Input::GetKeyDown(Key::Tab) || Input::GetKeyDown(Key::Right) || Input::GetKeyDown(Key::Down) ||
                     Input::GetActionDown("MenuNext");
   const bool previous = Input::GetKeyDown(Key::Left) || Input::GetKeyDown(Key::Up) || Input::GetActionDown("MenuPrevious");

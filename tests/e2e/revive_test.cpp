@@ -38,6 +38,7 @@ struct Match {
   explicit Match(int seed = 7) : h((Random::Seed(seed), std::make_shared<SessionPlayerData>(true))), thumbs(h) {
     EXPECT_TRUE(h.StepUntil([&] { return !LoadingScreen::IsLoading() && !h.OverlayShown(); }, 60 * 20));
     EXPECT_TRUE(h.ClickButton("Play Button"));
+    EXPECT_TRUE(h.PlayFromGarage());
     EXPECT_TRUE(h.StepUntilPlaying());
     EXPECT_TRUE(h.StepUntil([&] { return !LoadingScreen::IsLoading(); }, 300));
     game = TankGame::instance;
