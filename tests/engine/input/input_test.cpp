@@ -58,7 +58,7 @@ TEST_F(InputTest, BackKeyIsEscapeOrTheAndroidBackKey) {
 }
 
 TEST_F(InputTest, BindingsCanBeOverriddenFromSettings) {
-  EXPECT_EQ(Input::Binding("Left"), (std::vector<Key>{Key::A, Key::Left}));
+  EXPECT_EQ(Input::Binding("Left"), (std::vector<Key>{Key::A, Key::Left, Key::GamepadDpadLeft, Key::GamepadStickLeft}));
   LogCapture log;
   EXPECT_TRUE(Input::LoadBindings(R"({"Fire": ["Return", "Nope"], "Booster": ["F"]})"));
   EXPECT_EQ(Input::Binding("Fire"), (std::vector<Key>{Key::Return}));
@@ -70,6 +70,7 @@ TEST_F(InputTest, BindingsCanBeOverriddenFromSettings) {
   EXPECT_EQ(Input::Binding("Fire"), (std::vector<Key>{Key::Return}));
   EXPECT_TRUE(Input::Binding("NoSuchAction").empty());
   EXPECT_EQ(KeyFromName(KeyName(Key::F11)), Key::F11);
+  EXPECT_EQ(KeyFromName(KeyName(Key::GamepadRightTrigger)), Key::GamepadRightTrigger);
 }
 
 TEST_F(InputTest, PointersReportPressMoveAndReleaseInOrder) {
