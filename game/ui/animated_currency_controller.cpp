@@ -124,8 +124,11 @@ void AnimatedCurrencyController::Step(float dt) {
   for (size_t k = 0; k < inFlight_.size();) {
     Flight& f = pool_[static_cast<size_t>(inFlight_[k])];
     if (f.time > 0) {
-      if (f.onLeave) f.onLeave(f.value);
-      f.image->GetNode()->SetActive(true);
+      // The picture shows, and its value leaves the source, once: on its first frame out.
+      if (!f.image->GetNode()->ActiveSelf()) {
+        if (f.onLeave) f.onLeave(f.value);
+        f.image->GetNode()->SetActive(true);
+      }
       if (f.time > kFlightSeconds) {
         free_.push_back(inFlight_[k]);
         inFlight_.erase(inFlight_.begin() + static_cast<std::ptrdiff_t>(k));

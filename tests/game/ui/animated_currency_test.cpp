@@ -87,7 +87,11 @@ TEST_F(FlyingCurrency, CancellingMidFlightReportsNoArrival) {
 }
 
 TEST_F(FlyingCurrency, PicturesLeaveOneAfterAnotherAndArriveAfterTheirFlight) {
-  Fly(8, 3, 1);
+  controller->BuildPool(8);
+  std::vector<int> departures;
+  controller->AnimateCurrencies({[&](int v) { departures.push_back(v); },
+                                 [this](int v) { arrivals.push_back(v); },
+                                 3, 1, nullptr, nullptr, {0.2f, 0.2f, 0}, {0.9f, 0.9f, 0}});
   // They leave 0.01 s apart and fly 1.25 s each.
   controller->Step(AnimatedCurrencyController::kFlightSeconds + 0.005f);
   EXPECT_TRUE(arrivals.empty());
@@ -95,6 +99,8 @@ TEST_F(FlyingCurrency, PicturesLeaveOneAfterAnotherAndArriveAfterTheirFlight) {
   EXPECT_EQ(arrivals.size(), 1u);  // the first left first
   Land();
   EXPECT_EQ(arrivals.size(), 3u);
+  // Each picture left once, however many frames it flew.
+  EXPECT_EQ(departures, (std::vector<int>{1, 1, 1}));
 }
 
 }  // namespace
