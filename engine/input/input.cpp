@@ -20,17 +20,38 @@ int Index(Key k) {
 using BindingTable = std::map<std::string, std::vector<Key>, std::less<>>;
 BindingTable DefaultBindings() {
   return {
-      {"Left", {Key::A, Key::Left, Key::GamepadDpadLeft, Key::GamepadStickLeft}},
-      {"Right", {Key::D, Key::Right, Key::GamepadDpadRight, Key::GamepadStickRight}},
-      {"Fire", {Key::Space, Key::GamepadA, Key::GamepadRightTrigger}},
-      {"Booster", {Key::B, Key::GamepadX, Key::GamepadRightShoulder}},
-      {"Pause", {Key::P, Key::GamepadStart}},
-      {"Back", {Key::Escape, Key::AndroidBack, Key::GamepadB}},
-      // Menus on a game controller: the pad or the stick moves between buttons, A presses.
+      {"Left", {Key::A, Key::Left}},
+      {"Right", {Key::D, Key::Right}},
+      {"Fire", {Key::Space}},
+      {"Booster", {Key::B}},
+      {"Pause", {Key::P}},
+      {"Back", {Key::Escape, Key::AndroidBack}},
+  };
+}
+// A game controller's share of the actions: fixed, so a player rebinding the keyboard keeps the
+// pad. In menus the pad or the stick moves between buttons and A presses.
+const BindingTable& GamepadBindings() {
+  static const BindingTable table = {
+      {"Left", {Key::GamepadDpadLeft, Key::GamepadStickLeft}},
+      {"Right", {Key::GamepadDpadRight, Key::GamepadStickRight}},
+      {"Fire", {Key::GamepadA, Key::GamepadRightTrigger}},
+      {"Booster", {Key::GamepadX, Key::GamepadRightShoulder}},
+      {"Pause", {Key::GamepadStart}},
+      {"Back", {Key::GamepadB}},
       {"MenuNext", {Key::GamepadDpadDown, Key::GamepadDpadRight, Key::GamepadStickDown, Key::GamepadStickRight}},
       {"MenuPrevious", {Key::GamepadDpadUp, Key::GamepadDpadLeft, Key::GamepadStickUp, Key::GamepadStickLeft}},
       {"MenuPress", {Key::GamepadA}},
   };
+  return table;
+}
+template <typename Pressed>
+bool AnyBound(std::string_view action, Pressed pressed) {
+  for (Key k : Input::Binding(action))
+    if (pressed(k)) return true;
+  if (auto it = GamepadBindings().find(action); it != GamepadBindings().end())
+    for (Key k : it->second)
+      if (pressed(k)) return true;
+  return false;
 }
 BindingTable& Bindings() {
   static BindingTable table = DefaultBindings();
@@ -90,21 +111,9 @@ const std::vector<Key>& Input::Binding(std::string_view action) {
   auto it = t.find(action);
   return it == t.end() ? kNoKeys : it->second;
 }
-bool Input::GetAction(std::string_view action) {
-  for (Key k : Binding(action))
-    if (GetKey(k)) return true;
-  return false;
-}
-bool Input::GetActionDown(std::string_view action) {
-  for (Key k : Binding(action))
-    if (GetKeyDown(k)) return true;
-  return false;
-}
-bool Input::GetActionUp(std::string_view action) {
-  for (Key k : Binding(action))
-    if (GetKeyUp(k)) return true;
-  return false;
-}
+bool Input::GetAction(std::string_view action) { return AnyBound(action, [](Key k) { return GetKey(k); }); }
+bool Input::GetActionDown(std::string_view action) { return AnyBound(action, [](Key k) { return GetKeyDown(k); }); }
+bool Input::GetActionUp(std::string_view action) { return AnyBound(action, [](Key k) { return GetKeyUp(k); }); }
 void Input::Bind(std::string action, std::vector<Key> keys) { Bindings()[std::move(action)] = std::move(keys); }
 void Input::ResetBindings() { Bindings() = DefaultBindings(); }
 

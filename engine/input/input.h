@@ -41,7 +41,8 @@ class Input {
   static bool GetKeyUp(Key key);
   static bool AnyKeyDown();
 
-  /// Actions: names bound to keys ("Left", "Right", "Fire", "Booster", "Pause", "Back").
+  /// Actions: names bound to keys ("Left", "Right", "Fire", "Booster", "Pause", "Back"); a game
+  /// controller's buttons and stick count too, through a fixed binding of their own.
   static bool GetAction(std::string_view action);
   static bool GetActionDown(std::string_view action);
   static bool GetActionUp(std::string_view action);

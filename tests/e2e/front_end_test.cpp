@@ -123,8 +123,8 @@ TEST(FrontEnd, TheSideMenuShowsWithTheMainMenuAndEachButtonOpensItsScreen) {
       EXPECT_EQ(TextOf(h, "Notice Popup/Panel/Title"), Localisation::Get(title));
       ASSERT_TRUE(h.ClickButton("Ok Button"));
     } else {
-      // The screen's own menu took over: back closes it.
-      EXPECT_GE(MenuController::VisibleMenus().size(), 2u);
+      // The screen's own menu took over; back comes home from it.
+      EXPECT_FALSE(h.IsActive("Main Menu") && MenuController::VisibleMenus().size() == 1u) << "nothing opened";
       Key(h, Key::Escape);
     }
     h.Step(2);

@@ -58,7 +58,7 @@ TEST_F(InputTest, BackKeyIsEscapeOrTheAndroidBackKey) {
 }
 
 TEST_F(InputTest, BindingsCanBeOverriddenFromSettings) {
-  EXPECT_EQ(Input::Binding("Left"), (std::vector<Key>{Key::A, Key::Left, Key::GamepadDpadLeft, Key::GamepadStickLeft}));
+  EXPECT_EQ(Input::Binding("Left"), (std::vector<Key>{Key::A, Key::Left}));
   LogCapture log;
   EXPECT_TRUE(Input::LoadBindings(R"({"Fire": ["Return", "Nope"], "Booster": ["F"]})"));
   EXPECT_EQ(Input::Binding("Fire"), (std::vector<Key>{Key::Return}));
@@ -66,6 +66,11 @@ TEST_F(InputTest, BindingsCanBeOverriddenFromSettings) {
   Input::InjectKey(Key::F, true);
   Frame();
   EXPECT_TRUE(Input::GetAction("Booster"));
+  // The controller keeps its buttons whatever the keyboard is bound to.
+  Input::InjectKey(Key::GamepadA, true);
+  Frame();
+  EXPECT_TRUE(Input::GetAction("Fire"));
+  Input::InjectKey(Key::GamepadA, false);
   EXPECT_FALSE(Input::LoadBindings("{not json"));
   EXPECT_EQ(Input::Binding("Fire"), (std::vector<Key>{Key::Return}));
   EXPECT_TRUE(Input::Binding("NoSuchAction").empty());
