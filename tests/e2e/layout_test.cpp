@@ -29,18 +29,12 @@ bool IsAncestor(const Node* a, const Node* b) {
   return false;
 }
 
-bool Contains(const Rect& outer, const Rect& inner) {
-  return inner.x >= outer.x - 1 && inner.y >= outer.y - 1 && inner.x + inner.width <= outer.x + outer.width + 1 &&
-         inner.y + inner.height <= outer.y + outer.height + 1;
-}
-
-// A text inside a button, or inside a group the button covers whole (the group's hit area, as on
-// the top bar's counters), is the button's own.
+// A text inside a button, or beside it in the same group (its caption, or a counter the button
+// covers whole as its hit area), is the button's own.
 bool OwnText(const RectTransform* button, const RectTransform* text) {
   const Node* b = button->GetNode();
   const Node* t = text->GetNode();
-  if (IsAncestor(b, t) || IsAncestor(t, b)) return true;
-  return b->Parent() == t->Parent() && Contains(button->ScreenRect(), text->ScreenRect());
+  return IsAncestor(b, t) || IsAncestor(t, b) || b->Parent() == t->Parent();
 }
 
 // What a player reads or presses on the screen now: active buttons, and texts with something to say.
