@@ -1,6 +1,6 @@
 // A match frame with a busy HUD against the same frame with the HUD hidden, in one run on the
-// null renderer: a boss on the field with its health bar live, 60 coins always in flight into
-// the coin counter (relaunched as they land) and the score changing every frame. Blocks of
+// null renderer: a boss fight on a road with enemies, the boss's health bar live, 60 coins always
+// in flight into the coin counter (relaunched as they land) and the score changing every frame. Blocks of
 // busy and hidden frames alternate so both see the same match.
 // Counters: "ratio" (busy frame cost over hidden), "busyFrameMs", "hiddenFrameMs",
 // "allocsPerFrame" (operator new calls per busy frame on the game loop's thread, once warm),
@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/core/time.h"
 #include "game/match/shell_player_data.h"
 #include "game/match/tank_game.h"
@@ -97,6 +98,10 @@ void BM_HudFrame(benchmark::State& state) {
   TankGame& match = *TankGame::instance;
   if (BackendManager::Instance()) BackendManager::Instance()->StopPing();  // no network work in the frames
   Hud hud{game, menu};
+  // A road with enemies on it first, as a boss finds it in play.
+  Input::InjectKey(Key::Right, true);
+  for (int i = 0; i < 60 * 60 && match.State().enemies.size() < 3; ++i) hud.Frame(false);
+  Input::InjectKey(Key::Right, false);
   // The boss comes, and its intro plays out, so its bar is live.
   TestLever::BringBoss(match);
   for (int i = 0; i < 60 * 30 && !(match.BossOnField() && !menu->PauseBlocked() && Time::timeScale == 1); ++i) hud.Frame(false);
@@ -139,6 +144,7 @@ void BM_HudFrame(benchmark::State& state) {
   state.counters["stillOverHidden"] = still.seconds / still.frames / hiddenFrame;
   state.counters["coinsOverHidden"] = coinsOnly.seconds / coinsOnly.frames / hiddenFrame;
   state.counters["scoreOverHidden"] = scoreOnly.seconds / scoreOnly.frames / hiddenFrame;
+  state.counters["enemies"] = static_cast<double>(match.State().enemies.size());
   state.counters["coinsInFlight"] = static_cast<double>(busy.coinFrames) / busy.frames;
 }
 BENCHMARK(BM_HudFrame)->Unit(benchmark::kMillisecond)->Iterations(1);

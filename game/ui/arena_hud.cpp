@@ -61,8 +61,9 @@ ArenaHud* ArenaHud::Create(const Layout& gameMenu) {
   hud->arenaSurrenderButton = layout.Get<Button>("Surrender Button");
   hud->arenaAllyNames = {layout.Get<Text>("Names/Ally Name 1/Text"), layout.Get<Text>("Names/Ally Name 2/Text")};
   hud->arenaOpponentNames = {layout.Get<Text>("Names/Opponent Name 1/Text"), layout.Get<Text>("Names/Opponent Name 2/Text")};
-  for (const char* part : {"Score", "Stage Progress", "Coins", "Pause Button"}) hud->hideInArena.push_back(gameMenu.Find(part));
-  for (const char* part : {"Left Button", "Right Button", "Fire Button", "Booster Button", "Reload"})
+  for (const char* part : {"Match Info/Score", "Match Info/Stage Progress", "Match Info/Coins", "Match Info/Pause Button"})
+    hud->hideInArena.push_back(gameMenu.Find(part));
+  for (const char* part : {"Left Button", "Right Button", "Fire Button", "Booster Button", "Match Info/Reload"})
     hud->otherThanBossContainer.push_back(gameMenu.Find(part));
   Ref<ArenaHud> self(hud);
   hud->arenaSurrenderButton->onClick.Subscribe([self] {

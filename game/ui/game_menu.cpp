@@ -128,14 +128,16 @@ void GameMenu::AnimateCoins(int coins, Vec3 world) {
 
 // ---- Game begin and end ----
 
-Routine GameMenu::GameBeginRoutine(TankGame* game, GameMode mode) {
+Routine GameMenu::GameBeginRoutine(TankGame*, GameMode mode) {
   bossContainer->SetActive(false);
   otherThanBossContainer->SetActive(true);
-  progressStarIcon->SetActive(mode == GameMode::Adventure);
-  progressSkullIcon->SetActive(mode == GameMode::Classic);
-  progressBar->SetActive(mode != GameMode::BossRush);
-  (void)game;
-  co_await Wait::NextFrame();
+  // The arena's own HUD decides what of the match's counters it shows.
+  if (mode != GameMode::Arena && mode != GameMode::Arena2v2) {
+    progressStarIcon->SetActive(mode == GameMode::Adventure);
+    progressSkullIcon->SetActive(mode == GameMode::Classic);
+    progressBar->SetActive(mode != GameMode::BossRush);
+  }
+  co_return;
 }
 
 Routine GameMenu::GameEndRoutine(TankGame* game, GameMode) {
