@@ -17,6 +17,11 @@
 #include "game/results/game_end_menu.h"
 #include "game/save/player_data_manager.h"
 #include "game/services/services.h"
+#include "game/ui/menu_controller.h"
+#include "game/ui/shop_menu.h"
+#include "game/ui/revive_popup.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 
 namespace vt {
 namespace {
@@ -154,13 +159,24 @@ TEST(Revive, TooFewGemsHoldsTheCountdownAndLeftAloneItRunsOutToTheResults) {
   const std::string full = SecondsShown(h);
   ASSERT_TRUE(h.ClickButton("Gem Revive Button"));
   h.Step(2);
-  // The out-of-currency notice over the offer; the seconds wait while it is open.
-  ASSERT_TRUE(h.IsActive("Notice Popup"));
+  // The out-of-currency popup over the offer; the seconds wait while it is open.
+  OutOfCurrencyPopup* shortOf = MenuController::GetMenu<OutOfCurrencyPopup>();
+  ASSERT_NE(shortOf, nullptr);
+  ASSERT_TRUE(shortOf->GetNode()->ActiveInHierarchy());
   EXPECT_TRUE(h.IsActive("Revive Popup"));
   h.Step(60 * 7);
   EXPECT_TRUE(h.IsActive("Revive Popup"));
   EXPECT_EQ(SecondsShown(h), full);
-  ASSERT_TRUE(h.ClickButton("Ok Button"));
+  Input::InjectTap(shortOf->okButton->GetNode()->GetComponent<RectTransform>()->ScreenRect().Center());
+  h.Step(2);
+  ASSERT_FALSE(shortOf->GetNode()->ActiveInHierarchy());
+  // Its OK leads on to the shop; backing out of it returns to the offer.
+  for (int i = 0; i < 3 && MenuController::VisibleMenus().back().menu != MenuController::GetMenu<RevivePopup>(); ++i) {
+    Input::InjectKey(Key::Escape, true);
+    h.Step();
+    Input::InjectKey(Key::Escape, false);
+    h.Step();
+  }
 
   // Then it counts down once a second, blinking near the end, and closes by itself.
   std::vector<std::string> shown;
