@@ -8,7 +8,6 @@
 #include "game/enemies/enemy_director.h"
 #include "game/match/tank_game.h"
 #include "game/save/player_data_manager.h"
-#include "game/save/tank_prefs.h"
 #include "engine/core/random.h"
 #include "game/save/tank_prefs.h"
 #include "game/scenario/scenario.h"
@@ -33,6 +32,18 @@ bool Wreck(TankGame& match, Vehicle* vehicle) {
 }  // namespace
 
 void NoEnemies(TankGame& match) { match.State().nextSpawnPosition = 1e9f; }
+
+void SpawnEnemiesFrom(TankGame& match, float x) { match.State().nextSpawnPosition = x; }
+
+int HoldBossBack(TankGame& match) {
+  const int kills = match.State().nextBossKillCount;
+  match.State().nextBossKillCount = 1000;
+  return kills;
+}
+
+void LetBossCome(TankGame& match, int bossKills) { match.State().nextBossKillCount = bossKills; }
+
+void SetHealthShare(Vehicle& vehicle, float share) { vehicle.CurrentHealth = vehicle.GetStats().health * share; }
 
 void SetKills(TankGame& match, int kills) { match.State().enemiesKilled = kills; }
 

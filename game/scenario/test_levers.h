@@ -9,6 +9,7 @@ struct Tank;
 
 class Scenario;
 class TankGame;
+class Vehicle;
 
 /// Every way a scripted match skips ahead of play, in one place: `grep -rn TestLever` finds each
 /// shortcut a test or a run takes. The levers change what a player could not reach quickly;
@@ -17,6 +18,15 @@ namespace TestLever {
 
 /// No more enemies or coin rows on the road: the next spawn point moves out of reach.
 void NoEnemies(TankGame& match);
+/// Enemies spawn again, from `x` on (undoes NoEnemies).
+void SpawnEnemiesFrom(TankGame& match, float x);
+/// No boss until `LetBossCome`: the stage's boss kill count is put out of reach; returns the
+/// count it had.
+int HoldBossBack(TankGame& match);
+/// The boss comes once the stage has `bossKills` kills again (the count HoldBossBack returned).
+void LetBossCome(TankGame& match, int bossKills);
+/// A vehicle in play stands at `share` of its full health (a wounded enemy, for its bar).
+void SetHealthShare(Vehicle& vehicle, float share);
 /// The stage's kill count stands at `kills` (the kills a player would have made so far).
 void SetKills(TankGame& match, int kills);
 /// The boss comes with the next kill: the kill count stands one short of the stage's boss.

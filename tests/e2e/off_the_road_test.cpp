@@ -31,8 +31,7 @@ TEST(OffTheRoad, EveryEnemyTypeOnItsBackIsKilledOrRemovedAndTheBossComes) {
   h.StepUntil([] { return !LoadingScreen::IsLoading(); }, 300);
   TankGame& game = *TankGame::instance;
   TestLever::NoEnemies(game);  // lever: only the enemies this test puts down,
-  const int bossKills = game.State().nextBossKillCount;
-  game.State().nextBossKillCount = 1000;  // and no boss before they have all been dealt with
+  const int bossKills = TestLever::HoldBossBack(game);  // and no boss before they have all been dealt with
   Vehicle* player = game.playerTankContainer.Get();
   auto keepPlayerAlive = [&] { TestLever::FillPlayerHealth(game); };  // the test is about them
   Input::InjectKey(Key::Right, true);
@@ -61,8 +60,8 @@ TEST(OffTheRoad, EveryEnemyTypeOnItsBackIsKilledOrRemovedAndTheBossComes) {
     EXPECT_LE(framesUnder, 2) << types[static_cast<size_t>(type)].name << " stayed alive under the ground";
   }
   // The road opens again: the stage goes on to its boss.
-  game.State().nextBossKillCount = bossKills;
-  game.State().nextSpawnPosition = player->GetNode()->Position().x + 10;
+  TestLever::LetBossCome(game, bossKills);
+  TestLever::SpawnEnemiesFrom(game, player->GetNode()->Position().x + 10);
   const bool bossCame = h.StepUntil(
       [&] {
         keepPlayerAlive();

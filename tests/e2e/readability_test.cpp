@@ -70,7 +70,7 @@ TEST(Readability, HealthBarsFullAndLowStayLevelOverPitchedHulls) {
   Vehicle* full = Stand(*f.game, "Light Tank", 6, 30, 1.4f);
   Vehicle* low = Stand(*f.game, "Heavy Tank", 11, -25, 1.4f);
   ASSERT_TRUE(full && low);
-  low->CurrentHealth = low->GetStats().health * 0.15f;
+  TestLever::SetHealthShare(*low, 0.15f);
   f.h.Step(45);  // the bar eases to its length
   for (Vehicle* v : {full, low}) {
     Node* holder = v->healthBarBase->Parent();
