@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "game/data/variables.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
@@ -26,6 +27,14 @@
 #include "game/shell/game_app.h"
 
 namespace vt::test {
+
+/// The index of the configured enemy type with this name ("Heavy Tank"), or -1.
+inline int EnemyTypeNamed(std::string_view name) {
+  const auto& enemies = Variables::instance().enemies;
+  for (size_t i = 0; i < enemies.size(); ++i)
+    if (enemies[i].name == name) return static_cast<int>(i);
+  return -1;
+}
 
 /// Boots the real game headless and drives it: steps frames, presses on-screen buttons by
 /// name with pointer events at their place on the screen, and reads state.

@@ -14,13 +14,6 @@
 namespace vt {
 namespace {
 
-int TypeNamed(const std::string& name) {
-  const auto& enemies = Variables::instance().enemies;
-  for (size_t i = 0; i < enemies.size(); ++i)
-    if (enemies[i].name == name) return static_cast<int>(i);
-  return -1;
-}
-
 class Climbing : public ::testing::TestWithParam<int> {};
 
 TEST_P(Climbing, DrivenIntoAStandingHeavyTankTheTankSettles) {
@@ -36,7 +29,7 @@ TEST_P(Climbing, DrivenIntoAStandingHeavyTankTheTankSettles) {
   const std::string tankName = Variables::instance().GetTank(tank)->name;
   const Vec3 p = game.playerTankContainer->GetNode()->Position();
   const float x = p.x + 5;
-  Ref<Vehicle> enemy = game.Director()->PlaceEnemy(TypeNamed("Heavy Tank"), {x, game.GetGroundHeight(x) + 1, 0});
+  Ref<Vehicle> enemy = game.Director()->PlaceEnemy(test::EnemyTypeNamed("Heavy Tank"), {x, game.GetGroundHeight(x) + 1, 0});
   ASSERT_TRUE(enemy);
   h.Step(2);
   enemy->StopAllRoutines();  // lever: it stands its ground and does not shoot

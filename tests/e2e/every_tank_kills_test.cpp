@@ -22,13 +22,6 @@ const Range kRanges[] = {
     {"parked against the hull", 2.4f, true, 20},
 };
 
-int TypeNamed(const std::string& name) {
-  const auto& enemies = Variables::instance().enemies;
-  for (size_t i = 0; i < enemies.size(); ++i)
-    if (enemies[i].name == name) return static_cast<int>(i);
-  return -1;
-}
-
 class EveryTankKills : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryTankKills, AStandingGunJeepAtEveryRange) {
@@ -45,7 +38,7 @@ TEST_P(EveryTankKills, AStandingGunJeepAtEveryRange) {
     const std::string tankName = Variables::instance().GetTank(tank)->name;
     const Vec3 p = game.playerTankContainer->GetNode()->Position();
     const float x = p.x + range.ahead;
-    Vehicle* placed = game.Director()->PlaceEnemy(TypeNamed("Gun Jeep"), {x, game.GetGroundHeight(x) + 1, 0});
+    Vehicle* placed = game.Director()->PlaceEnemy(test::EnemyTypeNamed("Gun Jeep"), {x, game.GetGroundHeight(x) + 1, 0});
     ASSERT_NE(placed, nullptr);
     Ref<Vehicle> target = placed;
     h.Step(2);

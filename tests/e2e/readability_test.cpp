@@ -17,18 +17,11 @@
 namespace vt {
 namespace {
 
-int TypeNamed(const std::string& name) {
-  const auto& enemies = Variables::instance().enemies;
-  for (size_t i = 0; i < enemies.size(); ++i)
-    if (enemies[i].name == name) return static_cast<int>(i);
-  return -1;
-}
-
 // Puts a standing enemy of that type down at dx from the player, turned by `pitch` and held
 // there (lever: its bodies stop, so the picture is the pose asked for).
 Vehicle* Stand(TankGame& game, const char* type, float dx, float pitch, float lift = 1) {
   const float x = game.playerTankContainer->GetNode()->Position().x + dx;
-  Vehicle* v = game.Director()->PlaceEnemy(TypeNamed(type), {x, game.GetGroundHeight(x) + lift, 0}, pitch);
+  Vehicle* v = game.Director()->PlaceEnemy(test::EnemyTypeNamed(type), {x, game.GetGroundHeight(x) + lift, 0}, pitch);
   if (!v) return nullptr;
   for (auto& body : v->rigidbodies)
     if (body) body->SetSimulated(false);
